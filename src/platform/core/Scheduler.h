@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+using TimerId = std::uint64_t;
+
+// The one clock of the UI thread: one-shot and repeating timers, display
+// frames (60 a second while rendering runs and someone wants a frame),
+// next-frame callbacks and the wall clock. Every callback runs on the UI
+// thread; every registration can be cancelled by its id (0 is never an id).
+//
+// The application uses QtScheduler; tests use ManualClock, whose advance()
+// runs due timers and frames in time order without waiting.
+class Scheduler {
+public:
+    static constexpr double FRAME_MS = 1000.0 / 60.0;
+
+    // The scheduler in use on the UI thread. Installing one makes it current;
+    // destroying the current one clears it.
+    static Scheduler& current();
+    static bool hasCurrent();
+
+    Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    virtual ~Scheduler();
+
+    // Milliseconds on a monotonic scale that starts at the scheduler's creation.
+    double now() const { return monotonicNow(); }
+    // Milliseconds since the Unix epoch.
+    virtual double wallClock() const = 0;
+
+    TimerId setTimeout(double ms, std::function<void()> fn);
+    TimerId setInterval(double ms, std::function<void()> fn);
+    // Runs fn in a later turn, before any timer that is due later.
+    TimerId post(std::function<void()> fn) { return setTimeout(0, std::move(fn)); }
+    // Runs fn once at the start of the next display frame.
+    TimerId nextFrame(std::function<void()> fn);
+    // Runs fn at every display frame with the seconds since the previous frame.
+    TimerId onFrame(std::function<void(double seconds)> fn);
+    // Cancels a timer, a next-frame callback or a frame listener.
+    void cancel(TimerId id);
+    bool isPending(TimerId id) const;
+
+    // Frames run only while rendering; timers run regardless.
+    void setRendering(bool rendering);
+    bool isRendering() const { return _rendering; }
+
+protected:
+    virtual double monotonicNow() const = 0;
+    // Asks to be woken (runDue) at the given monotonic time; a later call replaces it.
+    virtual void wakeAt(double atMs) = 0;
+    // Runs everything due at or before `upTo`, in time order, advancing
+    // `setTimeTo` before each call when the clock is simulated.
+    void runDue(double upTo, const std::function<void(double)>& setTimeTo = {});
+    // Earliest due time of anything pending, or a negative number.
+    double nextDue() const;
+    // Asks wakeAt for the earliest pending item.
+    void rearm();
+
+private:
+    enum class Kind { Timeout, Interval, Frame };
+    struct Entry {
+        Kind kind;
+        double interval;
+        std::function<void()> fn;
+    };
+    using Key = std::pair<double, std::uint64_t>;
+
+    TimerId schedule(double due, Kind kind, double interval, std::function<void()> fn);
+    void runFrame(double at);
+    void ensureFrameScheduled();
+
+    std::uint64_t _seq = 0;
+    std::map<Key, TimerId> _queue;
+    std::unordered_map<TimerId, std::pair<Key, Entry>> _entries;
+    std::vector<std::pair<TimerId, std::function<void()>>> _nextFrame;
+    std::vector<std::pair<TimerId, std::function<void()>>> _runningOnce;
+    std::vector<std::pair<TimerId, std::function<void(double)>>> _frameListeners;
+    TimerId _frameTimer = 0;
+    double _lastFrame = -1;
+    bool _rendering = true;
+    Scheduler* _previous = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,193 @@
+#include "platform/core/Disposable.h"
+#include "platform/core/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+TEST(ManualClock, RunsTimersInTimeOrderWithNowAtEachDueTime)
+{
+    ManualClock clock;
+    std::vector<std::string> log;
+    auto rec = [&](const char* name) { return [&, name] { log.push_back(name + std::string("@") + std::to_string(int(clock.now()))); }; };
+    clock.setTimeout(300, rec("c"));
+    clock.setTimeout(100, rec("a"));
+    clock.setTimeout(100, rec("b")); // same time: order of registration
+    clock.setTimeout(1000, rec("late"));
+    clock.advance(500);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@100", "b@100", "c@300"}));
+    EXPECT_EQ(clock.now(), 500);
+    clock.advance(500);
+    EXPECT_EQ(log.back(), "late@1000");
+}
+
+TEST(ManualClock, TimerScheduledByATimerRunsInTheSameAdvanceWhenDue)
+{
+    ManualClock clock;
+    std::vector<double> at;
+    clock.setTimeout(100, [&] {
+        at.push_back(clock.now());
+        clock.setTimeout(100, [&] { at.push_back(clock.now()); });
+    });
+    clock.advance(250);
+    EXPECT_EQ(at, (std::vector<double>{100, 200}));
+}
+
+TEST(ManualClock, IntervalRepeatsAndCanBeCancelledFromItsOwnCallback)
+{
+    ManualClock clock;
+    int runs = 0;
+    TimerId id = 0;
+    id = clock.setInterval(1000, [&] {
+        if (++runs == 3) clock.cancel(id);
+    });
+    clock.advance(10000);
+    EXPECT_EQ(runs, 3);
+    EXPECT_FALSE(clock.isPending(id));
+}
+
+TEST(ManualClock, ADayOfHourlyPollsRunsWithoutWaiting)
+{
+    ManualClock clock;
+    int polls = 0;
+    clock.setInterval(1000, [&] { ++polls; });
+    clock.advance(24.0 * 3600 * 1000);
+    EXPECT_EQ(polls, 24 * 3600);
+}
+
+TEST(ManualClock, CancelledTimeoutNeverRuns)
+{
+    ManualClock clock;
+    bool ran = false;
+    TimerId id = clock.setTimeout(10, [&] { ran = true; });
+    EXPECT_TRUE(clock.isPending(id));
+    clock.cancel(id);
+    clock.advance(100);
+    EXPECT_FALSE(ran);
+    clock.cancel(id); // twice is harmless
+    clock.cancel(0);
+}
+
+TEST(ManualClock, PostRunsOnTheNextTurnNotInline)
+{
+    ManualClock clock;
+    bool ran = false;
+    clock.post([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    clock.runPending();
+    EXPECT_TRUE(ran);
+}
+
+TEST(ManualClock, FramesAreSixtyASecondAndNextFrameWaitsForAFrameBoundary)
+{
+    ManualClock clock;
+    int frames = 0;
+    double lastSeconds = 0;
+    TimerId f = clock.onFrame([&](double s) {
+        ++frames;
+        lastSeconds = s;
+    });
+    clock.advance(1000);
+    EXPECT_EQ(frames, 60);
+    EXPECT_NEAR(lastSeconds, 1.0 / 60, 1e-9);
+    clock.cancel(f);
+
+    std::vector<double> at;
+    clock.advance(5); // between frames
+    clock.nextFrame([&] {
+        at.push_back(clock.now());
+        // Added during a frame: runs at the following frame, not this one.
+        clock.nextFrame([&] { at.push_back(clock.now()); });
+    });
+    clock.advance(100);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0], 1000 + Scheduler::FRAME_MS, 1e-6);
+    EXPECT_NEAR(at[1] - at[0], Scheduler::FRAME_MS, 1e-6);
+}
+
+TEST(ManualClock, NextFrameCancelledByAnEarlierCallbackOfTheSameFrameIsSkipped)
+{
+    ManualClock clock;
+    TimerId second = 0;
+    bool ran = false;
+    clock.nextFrame([&] { clock.cancel(second); });
+    second = clock.nextFrame([&] { ran = true; });
+    clock.advance(50);
+    EXPECT_FALSE(ran);
+}
+
+TEST(ManualClock, NoFramesWhileRenderingIsOffButTimersRun)
+{
+    ManualClock clock;
+    int frames = 0, timers = 0;
+    clock.onFrame([&](double) { ++frames; });
+    clock.setRendering(false);
+    clock.setTimeout(500, [&] { ++timers; });
+    clock.advance(1000);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(timers, 1);
+    clock.setRendering(true);
+    clock.advance(1000);
+    EXPECT_EQ(frames, 60);
+}
+
+TEST(ManualClock, ThrowingTimerLeavesTheRestScheduled)
+{
+    ManualClock clock;
+    bool later = false;
+    clock.setTimeout(10, [] { throw std::runtime_error("x"); });
+    clock.setTimeout(20, [&] { later = true; });
+    EXPECT_THROW(clock.advance(100), std::runtime_error);
+    clock.advance(100);
+    EXPECT_TRUE(later);
+}
+
+TEST(ManualClock, WallClockMovesWithTime)
+{
+    ManualClock clock(1'000'000);
+    clock.advance(250);
+    EXPECT_EQ(clock.wallClock(), 1'000'250);
+    clock.setWallClock(5'000);
+    clock.advance(10);
+    EXPECT_EQ(clock.wallClock(), 5'010);
+}
+
+TEST(Ownership, TimerForADisposedObjectNeverCallsIntoIt)
+{
+    ManualClock clock;
+    struct Poller : Disposable {
+        int polls = 0;
+    };
+    auto p = std::make_shared<Poller>();
+    clock.setInterval(1000, guarded(*p, [raw = p.get()] { ++raw->polls; }));
+    clock.advance(2000);
+    EXPECT_EQ(p->polls, 2);
+    p->dispose();
+    clock.advance(2000);
+    EXPECT_EQ(p->polls, 2);
+    // And after destruction the guard does not touch freed memory.
+    p.reset();
+    clock.advance(2000);
+}
+
+TEST(Ownership, GuardedCallbackPinsItsOwnerWhileItRuns)
+{
+    ManualClock clock;
+    struct Job : Disposable {
+        std::string state = "run";
+    };
+    auto job = std::make_shared<Job>();
+    std::weak_ptr<Job> weak = job;
+    std::string seen;
+    clock.setTimeout(10, guarded(*job, [&, raw = job.get()] {
+        job.reset(); // the owner drops it from inside the job's own callback
+        raw->state = "done";
+        seen = raw->state;
+    }));
+    clock.advance(10);
+    EXPECT_EQ(seen, "done");
+    EXPECT_TRUE(weak.expired());
+}
