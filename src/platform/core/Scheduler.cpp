@@ -29,6 +29,9 @@ Scheduler::Scheduler() : _previous(g_current)
 Scheduler::~Scheduler()
 {
     if (g_current == this) g_current = _previous;
+    auto listeners = std::move(_destroyListeners);
+    _destroyListeners.clear();
+    for (auto& [id, fn] : listeners) fn();
 }
 
 TimerId Scheduler::schedule(double due, Kind kind, double interval, std::function<void()> fn)
@@ -70,13 +73,20 @@ TimerId Scheduler::onFrame(std::function<void(double)> fn)
     return id;
 }
 
+TimerId Scheduler::onDestroy(std::function<void()> fn)
+{
+    TimerId id = ++_seq;
+    _destroyListeners.emplace_back(id, std::move(fn));
+    return id;
+}
+
 bool Scheduler::isPending(TimerId id) const
 {
     if (_entries.count(id)) return true;
     auto has = [id](const auto& v) {
         return std::any_of(v.begin(), v.end(), [id](const auto& p) { return p.first == id; });
     };
-    return has(_nextFrame) || has(_runningOnce) || has(_frameListeners);
+    return has(_nextFrame) || has(_runningOnce) || has(_frameListeners) || has(_destroyListeners);
 }
 
 void Scheduler::cancel(TimerId id)
@@ -95,6 +105,7 @@ void Scheduler::cancel(TimerId id)
     drop(_nextFrame);
     drop(_runningOnce);
     drop(_frameListeners);
+    drop(_destroyListeners);
 }
 
 void Scheduler::setRendering(bool rendering)
@@ -188,6 +199,9 @@ void Scheduler::runDue(double upTo, const std::function<void(double)>& setTimeTo
                                          std::make_move_iterator(rest.end()));
                     rest.clear();
                     s->ensureFrameScheduled();
+                    // No frame follows: whoever asks for frames again later gets one
+                    // frame's worth of time, not the idle gap since this one.
+                    if (!s->_frameTimer) s->_lastFrame = -1;
                 }
             } reschedule{this};
             runFrame(key.first);

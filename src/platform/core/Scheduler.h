@@ -43,9 +43,14 @@ public:
     TimerId post(std::function<void()> fn) { return setTimeout(0, std::move(fn)); }
     // Runs fn once at the start of the next display frame.
     TimerId nextFrame(std::function<void()> fn);
-    // Runs fn at every display frame with the seconds since the previous frame.
+    // Runs fn at every display frame with the seconds since the previous frame
+    // (one frame's worth for the first frame after frames were idle or off).
     TimerId onFrame(std::function<void(double seconds)> fn);
-    // Cancels a timer, a next-frame callback or a frame listener.
+    // Runs fn when this scheduler is destroyed, after it stopped being current,
+    // so that long-lived users of the clock can let go of it. fn must not call
+    // back into this scheduler.
+    TimerId onDestroy(std::function<void()> fn);
+    // Cancels a timer, a next-frame callback, a frame or a destroy listener.
     void cancel(TimerId id);
     bool isPending(TimerId id) const;
 
@@ -84,6 +89,7 @@ private:
     std::vector<std::pair<TimerId, std::function<void()>>> _nextFrame;
     std::vector<std::pair<TimerId, std::function<void()>>> _runningOnce;
     std::vector<std::pair<TimerId, std::function<void(double)>>> _frameListeners;
+    std::vector<std::pair<TimerId, std::function<void()>>> _destroyListeners;
     TimerId _frameTimer = 0;
     double _lastFrame = -1;
     bool _rendering = true;

@@ -134,6 +134,42 @@ TEST(ManualClock, NoFramesWhileRenderingIsOffButTimersRun)
     EXPECT_EQ(frames, 60);
 }
 
+TEST(ManualClock, FirstFrameAfterAnIdleSpellCountsOneFrameNotTheGap)
+{
+    ManualClock clock;
+    std::vector<double> seconds;
+    TimerId f = clock.onFrame([&](double s) { seconds.push_back(s); });
+    clock.advance(50);
+    clock.cancel(f);
+    clock.advance(10000); // nobody wants frames: none run
+    ASSERT_EQ(seconds.size(), 3u);
+    clock.onFrame([&](double s) { seconds.push_back(s); });
+    clock.advance(2 * Scheduler::FRAME_MS);
+    ASSERT_EQ(seconds.size(), 5u);
+    EXPECT_NEAR(seconds[3], 1.0 / 60, 1e-9);
+    EXPECT_NEAR(seconds[4], 1.0 / 60, 1e-9);
+}
+
+TEST(ManualClock, DestroyListenersRunOnceAfterTheClockStoppedBeingCurrent)
+{
+    int ran = 0, cancelled = 0;
+    bool sawCurrent = true;
+    {
+        ManualClock clock;
+        clock.onDestroy([&] {
+            ++ran;
+            sawCurrent = Scheduler::hasCurrent();
+        });
+        TimerId id = clock.onDestroy([&] { ++cancelled; });
+        EXPECT_TRUE(clock.isPending(id));
+        clock.cancel(id);
+        EXPECT_FALSE(clock.isPending(id));
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_FALSE(sawCurrent);
+}
+
 TEST(ManualClock, ThrowingTimerLeavesTheRestScheduled)
 {
     ManualClock clock;
