@@ -2,6 +2,8 @@
 
 #include "platform/sql/Connection.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <gmock/gmock.h>
