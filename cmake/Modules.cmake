@@ -17,8 +17,12 @@ function(kol_test_dir name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} kol_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  # Fixture files: the KOL_TEST_DATA_DIR macro, and the same path in the
+  # KOL_TEST_DATA environment variable.
+  target_compile_definitions(${name} PRIVATE KOL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "KOL_TEST_DATA=set:${CMAKE_SOURCE_DIR}/tests/data"
                TIMEOUT 300)
 endfunction()
