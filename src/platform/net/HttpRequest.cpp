@@ -88,6 +88,7 @@ HttpRequest::~HttpRequest()
 
 void HttpRequest::start()
 {
+    // The inactivity time-out needs the UI-thread scheduler; say so at once.
     _scheduler = &Scheduler::current();
 
     QUrl url(QString::fromStdString(_request.url), QUrl::StrictMode);
@@ -131,8 +132,11 @@ void HttpRequest::start()
         ? _core->manager->post(req, QByteArray::fromStdString(_request.body))
         : _core->manager->get(req);
     _reply = reply;
-    if (_request.reading == Reading::Streamed)
-        reply->setReadBufferSize(_request.readBufferSize > 0 ? _request.readBufferSize : 1);
+    if (_request.reading == Reading::Streamed) {
+        // Qt takes 0 for "unbounded"; the bound is the point here.
+        if (_request.readBufferSize < 1) _request.readBufferSize = 1;
+        reply->setReadBufferSize(_request.readBufferSize);
+    }
 
     QObject* ctx = _context.get();
     // Each handler pins the request for its length and is skipped once the
@@ -303,10 +307,20 @@ void HttpRequest::onFinished()
     dispatchSafely(EVENT_COMPLETE, std::move(response));
 }
 
+void HttpRequest::cancelTimer()
+{
+    // The timer lives on the scheduler that was current when it was set; one
+    // that has gone since took its timers with it.
+    if (_timer && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler) _scheduler->cancel(_timer);
+    _timer = 0;
+}
+
 void HttpRequest::touch()
 {
-    if (_state != State::Running || !_scheduler) return;
-    if (_timer && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler) _scheduler->cancel(_timer);
+    if (_state != State::Running) return;
+    cancelTimer();
+    if (!(_request.inactivityTimeoutMs > 0) || !Scheduler::hasCurrent()) return;
+    _scheduler = &Scheduler::current();
     _timer = _scheduler->setTimeout(_request.inactivityTimeoutMs, [life = lifeline(), this] {
         auto pin = life.pin();
         if (!pin) return;
@@ -329,9 +343,7 @@ void HttpRequest::onInactive()
 
 void HttpRequest::stopTransfer()
 {
-    if (_timer && _scheduler && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_timer);
-    _timer = 0;
+    cancelTimer();
     if (QNetworkReply* reply = _reply) {
         _reply = nullptr;
         QObject::disconnect(reply, nullptr, _context.get(), nullptr);

@@ -79,6 +79,7 @@ private:
     void onFinished();
     void onInactive();
     void touch();
+    void cancelTimer();
     void stopTransfer();
     void fail(FailureKind kind, std::string message, bool timedOut = false);
     bool reportHead();

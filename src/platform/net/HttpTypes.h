@@ -41,11 +41,31 @@ struct Request {
     // The body of a POST, sent as it is.
     std::string body;
     Reading reading = Reading::Whole;
-    // Streamed reading: the most bytes held that the caller has not taken.
+    // Streamed reading: the most bytes held that the caller has not taken
+    // (at least 1).
     std::int64_t readBufferSize = 256 * 1024;
     // A transfer during which nothing moves for this long (no head, no byte
-    // up or down) ends as a transport failure. Runs on Scheduler::current().
+    // up or down) ends as a transport failure; 0 or less: never. Runs on
+    // Scheduler::current(). A streamed reader that has stopped taking bytes
+    // is not a stall: the time-out waits while its read buffer is full.
     double inactivityTimeoutMs = 30000;
+
+    static Request get(std::string url, Pairs query = {})
+    {
+        Request r;
+        r.url = std::move(url);
+        r.query = std::move(query);
+        return r;
+    }
+    static Request post(std::string url, std::string body, std::string contentType)
+    {
+        Request r;
+        r.url = std::move(url);
+        r.method = Method::Post;
+        r.body = std::move(body);
+        r.contentType = std::move(contentType);
+        return r;
+    }
 };
 
 // The status line and headers of the final response (after redirects).

@@ -46,9 +46,7 @@ Faults announcing(std::size_t length) { Faults f; f.contentLength = length; retu
 
 Request get(std::string url)
 {
-    Request r;
-    r.url = std::move(url);
-    return r;
+    return Request::get(std::move(url));
 }
 
 // Everything a request reports, in order.
@@ -112,12 +110,11 @@ protected:
 TEST_F(HttpClientTest, GetSendsQueryVariablesWithRepeatedListPairsInOrder)
 {
     server.route("GET", "/api/", Reply::json(R"({"ok":true})"));
-    Request r = get(server.url("/api/?fixed=1"));
-    r.query = {{"method", "delta-update"},
-               {"packages-installed[]", "a1"},
-               {"packages-installed[]", "b+2 &=/?"},
-               {"packages-installed[]", "Grüße"},
-               {"empty", ""}};
+    Request r = Request::get(server.url("/api/?fixed=1"), {{"method", "delta-update"},
+                                                           {"packages-installed[]", "a1"},
+                                                           {"packages-installed[]", "b+2 &=/?"},
+                                                           {"packages-installed[]", "Grüße"},
+                                                           {"empty", ""}});
     r.contentType = "application/json";
     Recorder rec;
     run(r, rec);
@@ -143,10 +140,8 @@ TEST_F(HttpClientTest, GetSendsQueryVariablesWithRepeatedListPairsInOrder)
 TEST_F(HttpClientTest, PostSendsTheTextBodyWithItsContentType)
 {
     server.route("POST", "/tolvo/api/", Reply::json(R"({"c":"reply"})"));
-    Request r = get(server.url("/tolvo/api/"));
-    r.method = Method::Post;
-    r.contentType = "application/json";
-    r.body = R"({"rq":{"app":"x","country":"DE"},"c":"Zm9vYmFy+/="})";
+    Request r = Request::post(server.url("/tolvo/api/"), R"({"rq":{"app":"x","country":"DE"},"c":"Zm9vYmFy+/="})",
+                              "application/json");
     Recorder rec;
     run(r, rec);
 

@@ -62,9 +62,7 @@ struct Fetched {
 Fetched fetch(const std::string& url)
 {
     Fetched out;
-    Request req;
-    req.url = url;
-    auto r = HttpClient::current().send(req);
+    auto r = HttpClient::current().send(Request::get(url));
     r->addEventListener(HttpRequest::EVENT_COMPLETE, makeListener([&](Event& e) { out.response = *e.dataAs<Response>(); }));
     r->addEventListener(HttpRequest::EVENT_ERROR, makeListener([&](Event& e) { out.failure = *e.dataAs<Failure>(); }));
     EXPECT_TRUE(pumpUntil([&] { return out.response || out.failure; }));
