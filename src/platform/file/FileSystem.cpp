@@ -3,11 +3,13 @@
 #include "platform/file/detail/SystemError.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QString>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,6 +82,38 @@ Status writeText(const std::string& path, std::string_view content)
 Status createEmpty(const std::string& path)
 {
     return writeWhole(path, {});
+}
+
+Status replaceFile(const std::string& path, std::string_view content)
+{
+    if (isDirectory(path)) return Error::fromNumber(EISDIR);
+    // QSaveFile writes beside the target and renames over it on commit,
+    // after flushing the data to disk.
+    QSaveFile f(q(path));
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly)) return detail::errorOf(f);
+    errno = 0;
+    if (f.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
+        Error e = detail::errorOf(f);
+        f.cancelWriting();
+        return e;
+    }
+    // QSaveFile syncs on commit but does not report a failed sync; a data
+    // write that never reached the disk must not replace the old file.
+    errno = 0;
+    if (!f.flush()) {
+        Error e = detail::errorOf(f);
+        f.cancelWriting();
+        return e;
+    }
+    if (::fsync(f.handle()) != 0) {
+        Error e = Error::fromNumber(errno);
+        f.cancelWriting();
+        return e;
+    }
+    errno = 0;
+    if (!f.commit()) return detail::errorOf(f);
+    return {};
 }
 
 Status deleteFile(const std::string& path)

@@ -29,6 +29,11 @@ Status writeText(const std::string& path, std::string_view content);
 // Creates an empty file, or truncates an existing one.
 Status createEmpty(const std::string& path);
 
+// Writes `content` to a temporary file beside `path`, flushes it to disk and
+// renames it over `path`, so the old file stays whole until the new one is
+// complete. On failure the old file is untouched and the temporary is gone.
+Status replaceFile(const std::string& path, std::string_view content);
+
 // Deletes a file or a symbolic link; a directory is refused (EISDIR).
 Status deleteFile(const std::string& path);
 

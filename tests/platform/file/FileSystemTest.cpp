@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <string>
 
@@ -147,4 +150,67 @@ TEST_F(FileSystemTest, FreeSpaceOfTheVolume)
     auto free = freeSpace(dir.path().toStdString());
     ASSERT_TRUE(free) << free.error().text;
     EXPECT_GT(*free, 0u);
+}
+
+namespace {
+
+// Files may grow to `bytes` at most while it lives: a real write failure
+// (EFBIG) that no permission trick can give a root process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &_old);
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = _old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+
+private:
+    rlimit _old{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(FileSystemTest, ReplaceSwapsInTheNewContentAndLeavesNoTemporary)
+{
+    ASSERT_TRUE(replaceFile(path("preferences.xml"), "<a/>"));
+    EXPECT_EQ(readText(path("preferences.xml")).valueOr("?"), "<a/>");
+    ASSERT_TRUE(replaceFile(path("preferences.xml"), "<b>ü</b>"));
+    EXPECT_EQ(readText(path("preferences.xml")).valueOr("?"), "<b>ü</b>");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"preferences.xml"});
+}
+
+TEST_F(FileSystemTest, FailedReplaceKeepsTheOldFileWhole)
+{
+    ASSERT_TRUE(replaceFile(path("build-manifest.json"), "{\"market\":\"de\"}"));
+    {
+        FileSizeLimit limit(4096);
+        const Status st = replaceFile(path("build-manifest.json"), std::string(64 * 1024, 'x'));
+        ASSERT_FALSE(st);
+        EXPECT_EQ(st.error().number, EFBIG) << st.error().text;
+    }
+    EXPECT_EQ(readText(path("build-manifest.json")).valueOr("?"), "{\"market\":\"de\"}");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"build-manifest.json"});
+
+    EXPECT_EQ(replaceFile(path("no/such/folder/x"), "x").error().number, ENOENT);
+    ASSERT_TRUE(makeDirectories(path("d")));
+    EXPECT_EQ(replaceFile(path("d"), "x").error().number, EISDIR);
+}
+
+TEST_F(FileSystemTest, PlainWriteReportsTheSameFailure)
+{
+    FileSizeLimit limit(4096);
+    const Status st = writeText(path("big"), std::string(64 * 1024, 'x'));
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error().number, EFBIG);
 }
