@@ -1,5 +1,6 @@
 #include "platform/file/FileOperation.h"
 
+#include "platform/file/FaultInjector.h"
 #include "platform/file/FilePath.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/detail/SystemError.h"
@@ -23,6 +24,7 @@ fs::file_type typeOf(const std::string& path, std::error_code& ec)
 // One unlink or rmdir.
 Status removeOne(const std::string& path)
 {
+    if (auto fault = FaultInjector::check(FileOp::Delete, path)) return *fault;
     std::error_code ec;
     if (!fs::remove(path, ec)) return ec ? detail::errorOf(ec) : Error::fromNumber(ENOENT);
     return {};
@@ -99,6 +101,7 @@ Status moveEntry(const std::string& source, const std::string& target, const Mov
         if (slash != std::string::npos && slash > 0) {
             if (Status st = makeDirectories(target.substr(0, slash)); !st) return st;
         }
+        if (auto fault = FaultInjector::check(FileOp::Move, source)) return *fault;
         return renameOne(source, target);
     }
     if (ec) return detail::errorOf(ec);
@@ -116,6 +119,7 @@ Status moveEntry(const std::string& source, const std::string& target, const Mov
         if (cancelled) return Error::fromNumber(ECANCELED);
         return removeOne(source);
     }
+    if (auto fault = FaultInjector::check(FileOp::Move, source)) return *fault;
     if (!sourceDir && !targetDir) return renameOne(source, target);
     return replaceThroughAside(source, target);
 }

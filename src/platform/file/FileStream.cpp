@@ -1,5 +1,6 @@
 #include "platform/file/FileStream.h"
 
+#include "platform/file/FaultInjector.h"
 #include "platform/file/FileSystem.h"
 #include "platform/file/detail/SystemError.h"
 #include "platform/file/detail/Worker.h"
@@ -47,6 +48,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
                 if (Status st = makeDirectories(path.substr(0, slash)); !st) return fail(st.error());
             }
         }
+        if (auto fault = FaultInjector::check(FileOp::Open, path)) return fail(*fault);
         if (isDirectory(path)) return fail(Error::fromNumber(EISDIR));
         auto f = std::make_unique<QFile>(QString::fromStdString(path));
         const QIODevice::OpenMode flags =
@@ -62,6 +64,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
     void readChunk()
     {
         if (stopped || failed || !file) return;
+        if (auto fault = FaultInjector::check(FileOp::Read, path)) return fail(*fault);
         errno = 0;
         QByteArray chunk = file->read(FileStream::READ_CHUNK);
         if (file->error() != QFileDevice::NoError) return fail(errorOf(*file));
@@ -77,6 +80,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
     void writeBytes(const QByteArray& bytes)
     {
         if (stopped || failed || !file) return;
+        if (auto fault = FaultInjector::check(FileOp::Write, path)) return fail(*fault);
         errno = 0;
         if (file->write(bytes) != bytes.size()) return fail(errorOf(*file));
         report([n = std::int64_t(bytes.size())](FileStream& s) { s.onWritten(n); });
@@ -85,6 +89,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
     void truncateFile(std::int64_t size)
     {
         if (stopped || failed || !file) return;
+        if (auto fault = FaultInjector::check(FileOp::Write, path)) return fail(*fault);
         errno = 0;
         if (!file->resize(size) || !file->seek(size)) return fail(errorOf(*file));
     }
@@ -93,9 +98,10 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
     {
         std::optional<Error> error;
         if (file) {
+            if (!silent) error = FaultInjector::check(FileOp::Close, path);
             errno = 0;
             file->close();
-            if (file->error() != QFileDevice::NoError) error = errorOf(*file);
+            if (!error && file->error() != QFileDevice::NoError) error = errorOf(*file);
             file.reset();
         }
         if (silent) return;

@@ -1,5 +1,6 @@
 #include "platform/file/FileSystem.h"
 
+#include "platform/file/FaultInjector.h"
 #include "platform/file/detail/SystemError.h"
 
 #include <QFile>
@@ -35,15 +36,19 @@ QString q(const std::string& s)
 
 Status writeWhole(const std::string& path, std::string_view content)
 {
+    if (auto fault = FaultInjector::check(FileOp::Open, path)) return *fault;
     if (isDirectory(path)) return Error::fromNumber(EISDIR);
     QFile f(q(path));
     errno = 0;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return detail::errorOf(f);
+    if (auto fault = FaultInjector::check(FileOp::Write, path)) return *fault;
     errno = 0;
     if (f.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size()))
         return detail::errorOf(f);
+    auto fault = FaultInjector::check(FileOp::Close, path);
     errno = 0;
     f.close();
+    if (fault) return *fault;
     if (f.error() != QFileDevice::NoError) return detail::errorOf(f);
     return {};
 }
@@ -64,10 +69,12 @@ bool isDirectory(const std::string& path)
 
 Result<std::string> readText(const std::string& path)
 {
+    if (auto fault = FaultInjector::check(FileOp::Open, path)) return *fault;
     if (isDirectory(path)) return Error::fromNumber(EISDIR);
     QFile f(q(path));
     errno = 0;
     if (!f.open(QIODevice::ReadOnly)) return detail::errorOf(f);
+    if (auto fault = FaultInjector::check(FileOp::Read, path)) return *fault;
     errno = 0;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return detail::errorOf(f);
@@ -86,6 +93,7 @@ Status createEmpty(const std::string& path)
 
 Status replaceFile(const std::string& path, std::string_view content)
 {
+    if (auto fault = FaultInjector::check(FileOp::Open, path)) return *fault;
     if (isDirectory(path)) return Error::fromNumber(EISDIR);
     // QSaveFile writes beside the target and renames over it on commit,
     // after flushing the data to disk.
@@ -93,8 +101,9 @@ Status replaceFile(const std::string& path, std::string_view content)
     errno = 0;
     if (!f.open(QIODevice::WriteOnly)) return detail::errorOf(f);
     errno = 0;
-    if (f.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
-        Error e = detail::errorOf(f);
+    auto fault = FaultInjector::check(FileOp::Write, path);
+    if (fault || f.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
+        Error e = fault ? *fault : detail::errorOf(f);
         f.cancelWriting();
         return e;
     }
@@ -111,6 +120,10 @@ Status replaceFile(const std::string& path, std::string_view content)
         f.cancelWriting();
         return e;
     }
+    if (auto closeFault = FaultInjector::check(FileOp::Close, path)) {
+        f.cancelWriting();
+        return *closeFault;
+    }
     errno = 0;
     if (!f.commit()) return detail::errorOf(f);
     return {};
@@ -118,6 +131,7 @@ Status replaceFile(const std::string& path, std::string_view content)
 
 Status deleteFile(const std::string& path)
 {
+    if (auto fault = FaultInjector::check(FileOp::Delete, path)) return *fault;
     std::error_code ec;
     const auto st = fs::symlink_status(path, ec);
     if (st.type() == fs::file_type::not_found) return Error::fromNumber(ENOENT);
@@ -129,6 +143,8 @@ Status deleteFile(const std::string& path)
 
 Status makeDirectories(const std::string& path)
 {
+    if (isDirectory(path)) return {};
+    if (auto fault = FaultInjector::check(FileOp::MakeDirectory, path)) return *fault;
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec) return detail::errorOf(ec);
@@ -173,7 +189,9 @@ Result<std::int64_t> creationTime(const std::string& path)
 
 Result<std::uint64_t> freeSpace(const std::string& path)
 {
+    if (auto fault = FaultInjector::check(FileOp::FreeSpace, path)) return *fault;
     if (!exists(path)) return Error::fromNumber(ENOENT);
+    if (auto bytes = FaultInjector::freeSpaceOverride()) return *bytes;
     QStorageInfo info(q(path));
     if (!info.isValid() || !info.isReady()) return Error::fromNumber(EIO);
     const qint64 bytes = info.bytesAvailable();
