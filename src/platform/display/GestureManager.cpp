@@ -84,7 +84,7 @@ void GestureManager::onTouch(const Touch& touch)
     if (isDisposed()) return;
     auto pin = lifeline().pin();
     switch (touch.phase()) {
-    case TouchPhase::Began: {
+    case Touch::Phase::Began: {
         _byTouch.erase(touch.id());
         // Innermost first: the recognisers of the object hit, then those of
         // each ancestor.
@@ -102,7 +102,7 @@ void GestureManager::onTouch(const Touch& touch)
         }
         break;
     }
-    case TouchPhase::Moved: {
+    case Touch::Phase::Moved: {
         auto it = _byTouch.find(touch.id());
         if (it == _byTouch.end()) return;
         const auto followers = it->second;
@@ -112,7 +112,7 @@ void GestureManager::onTouch(const Touch& touch)
         }
         break;
     }
-    case TouchPhase::Ended: {
+    case Touch::Phase::Ended: {
         auto it = _byTouch.find(touch.id());
         if (it == _byTouch.end()) return;
         const auto followers = std::move(it->second);

@@ -7,7 +7,7 @@
 
 namespace platform::display {
 
-Touch::Touch(int id, TouchPhase phase, QPointF global, QPointF previousGlobal, double timestamp,
+Touch::Touch(int id, Phase phase, QPointF global, QPointF previousGlobal, double timestamp,
              DisplayObject* target, bool cancelled)
     : _id(id),
       _phase(phase),
@@ -49,14 +49,14 @@ const Touch& TouchEventData::changed() const
     throw std::logic_error("touch event without its changed touch");
 }
 
-const Touch* TouchEventData::getTouch(const DisplayObject& object, std::optional<TouchPhase> phase) const
+const Touch* TouchEventData::getTouch(const DisplayObject& object, std::optional<Touch::Phase> phase) const
 {
     for (const auto& t : _touches)
         if ((!phase || t.phase() == *phase) && t.isTouching(object)) return &t;
     return nullptr;
 }
 
-std::vector<Touch> TouchEventData::getTouches(const DisplayObject& object, std::optional<TouchPhase> phase) const
+std::vector<Touch> TouchEventData::getTouches(const DisplayObject& object, std::optional<Touch::Phase> phase) const
 {
     std::vector<Touch> out;
     for (const auto& t : _touches)

@@ -11,23 +11,24 @@ namespace platform::display {
 
 class DisplayObject;
 
-enum class TouchPhase { Began, Moved, Ended };
-
 // One finger (or the mouse) on the stage, at one step of its life. Positions
 // are global: in the stage's space.
 class Touch {
 public:
+    enum class Phase { Began, Moved, Ended };
+
     Touch() = default;
-    Touch(int id, TouchPhase phase, QPointF global, QPointF previousGlobal, double timestamp,
+    Touch(int id, Phase phase, QPointF global, QPointF previousGlobal, double timestamp,
           DisplayObject* target, bool cancelled = false);
 
     int id() const { return _id; }
-    TouchPhase phase() const { return _phase; }
+    Phase phase() const { return _phase; }
     QPointF global() const { return _global; }
     QPointF previousGlobal() const { return _previousGlobal; }
     // Milliseconds on the UI thread's clock (Scheduler::now()).
     double timestamp() const { return _timestamp; }
-    // Set on the ended step of a touch the system took away (no lift).
+    // Set on the ended step of a touch the system took away (no lift); such a
+    // touch ends like any other, so whoever follows touches sees it end.
     bool cancelled() const { return _cancelled; }
 
     // The object hit when the touch began; it keeps the touch until the
@@ -42,7 +43,7 @@ public:
 
 private:
     int _id = 0;
-    TouchPhase _phase = TouchPhase::Began;
+    Phase _phase = Phase::Began;
     QPointF _global;
     QPointF _previousGlobal;
     double _timestamp = 0;
@@ -63,8 +64,8 @@ public:
 
     // The first touch on `object` (its target is the object or inside it),
     // in the given phase when one is given; null when there is none.
-    const Touch* getTouch(const DisplayObject& object, std::optional<TouchPhase> phase = {}) const;
-    std::vector<Touch> getTouches(const DisplayObject& object, std::optional<TouchPhase> phase = {}) const;
+    const Touch* getTouch(const DisplayObject& object, std::optional<Touch::Phase> phase = {}) const;
+    std::vector<Touch> getTouches(const DisplayObject& object, std::optional<Touch::Phase> phase = {}) const;
     bool interactsWith(const DisplayObject& object) const { return getTouch(object) != nullptr; }
 
 private:

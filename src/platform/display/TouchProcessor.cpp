@@ -1,6 +1,7 @@
 #include "platform/display/TouchProcessor.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/display/DisplayWindow.h"
 #include "platform/display/Stage.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void TouchProcessor::touchBegan(int id, QPointF global)
     touchCancelled(id);
     if (isDisposed()) return;
     DisplayObject* target = _stage.isDisposed() ? nullptr : _stage.hitTest(global);
-    step(Touch(id, TouchPhase::Began, global, global, now(), target));
+    step(Touch(id, Touch::Phase::Began, global, global, now(), target));
 }
 
 void TouchProcessor::touchMoved(int id, QPointF global)
@@ -31,7 +32,7 @@ void TouchProcessor::touchMoved(int id, QPointF global)
     if (isDisposed()) return;
     auto it = std::find_if(_active.begin(), _active.end(), [&](const Touch& t) { return t.id() == id; });
     if (it == _active.end() || it->global() == global) return;
-    step(Touch(id, TouchPhase::Moved, global, it->global(), now(), it->target()));
+    step(Touch(id, Touch::Phase::Moved, global, it->global(), now(), it->target()));
 }
 
 void TouchProcessor::touchEnded(int id, QPointF global)
@@ -39,20 +40,35 @@ void TouchProcessor::touchEnded(int id, QPointF global)
     if (isDisposed()) return;
     auto it = std::find_if(_active.begin(), _active.end(), [&](const Touch& t) { return t.id() == id; });
     if (it == _active.end()) return;
-    step(Touch(id, TouchPhase::Ended, global, it->global(), now(), it->target()));
+    step(Touch(id, Touch::Phase::Ended, global, it->global(), now(), it->target()));
 }
 
 void TouchProcessor::touchCancelled(int id)
 {
     auto it = std::find_if(_active.begin(), _active.end(), [&](const Touch& t) { return t.id() == id; });
     if (it == _active.end()) return;
-    step(Touch(id, TouchPhase::Ended, it->global(), it->global(), now(), it->target(), true));
+    step(Touch(id, Touch::Phase::Ended, it->global(), it->global(), now(), it->target(), true));
 }
 
 void TouchProcessor::cancelAll()
 {
     auto pin = lifeline().pin();
     while (!_active.empty()) touchCancelled(_active.front().id());
+}
+
+void TouchProcessor::input(const TouchInput& in)
+{
+    switch (in.phase) {
+    case TouchPhase::Began: touchBegan(in.id, in.position); break;
+    case TouchPhase::Moved: touchMoved(in.id, in.position); break;
+    case TouchPhase::Ended: touchEnded(in.id, in.position); break;
+    case TouchPhase::Cancelled: touchCancelled(in.id); break;
+    }
+}
+
+void TouchProcessor::attachTo(DisplayWindow& window)
+{
+    window.setTouchSink(guarded(*this, [this](const TouchInput& in) { input(in); }));
 }
 
 void TouchProcessor::step(Touch touch)
@@ -66,7 +82,7 @@ void TouchProcessor::step(Touch touch)
     else
         *it = touch;
     TouchEventData data(_active, touch.id());
-    if (touch.phase() == TouchPhase::Ended)
+    if (touch.phase() == Touch::Phase::Ended)
         _active.erase(std::remove_if(_active.begin(), _active.end(), [&](const Touch& t) { return t.id() == touch.id(); }),
                       _active.end());
 

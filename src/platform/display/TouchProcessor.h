@@ -11,7 +11,9 @@
 
 namespace platform::display {
 
+class DisplayWindow;
 class Stage;
+struct TouchInput;
 
 // Turns the raw touches of a stage (mouse or touch screen, in stage
 // coordinates) into touches with phases and targets, and sends each step as
@@ -46,6 +48,12 @@ public:
     void touchCancelled(int id);
     // Ends every touch that is down, cancelled.
     void cancelAll();
+
+    // One touch as a window reports it (mouse and touch screen alike).
+    void input(const TouchInput& input);
+    // Becomes the touch sink of a window (its stage should be this stage);
+    // the sink does nothing once the processor is disposed.
+    void attachTo(DisplayWindow& window);
 
     // The touches that are down, in the order they began.
     const std::vector<Touch>& activeTouches() const { return _active; }

@@ -228,9 +228,9 @@ TEST_F(GestureTest, RecognisersInsideAScrollContainerDoNotBlockItsDrag)
     viewport->addEventListener(TouchProcessor::EVENT_TOUCH, makeListener([&](Event& e) {
         const Touch* t = e.dataAs<TouchEventData>()->getTouch(*viewport);
         if (!t) return;
-        if (t->phase() == TouchPhase::Began) ++began;
-        if (t->phase() == TouchPhase::Moved) content->setY(content->y() + t->global().y() - t->previousGlobal().y());
-        if (t->phase() == TouchPhase::Ended) ++ended;
+        if (t->phase() == Touch::Phase::Began) ++began;
+        if (t->phase() == Touch::Phase::Moved) content->setY(content->y() + t->global().y() - t->previousGlobal().y());
+        if (t->phase() == Touch::Phase::Ended) ++ended;
     }));
     TapGesture tapOnItem(*item);
     SwipeGesture swipeOnItem(*item);

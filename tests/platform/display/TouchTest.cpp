@@ -23,7 +23,7 @@ std::shared_ptr<Quad> quadAt(double x, double y, double w, double h)
 
 struct Seen {
     std::string object;
-    TouchPhase phase;
+    Touch::Phase phase;
     QPointF global;
     QPointF local;
 };
@@ -102,7 +102,7 @@ TEST_F(TouchTest, PhasesGlobalAndLocalPositionsBubbleToTheParents)
     touches.touchEnded(0, {910, 700});
     touches.touchMoved(0, {0, 0});     // not down any more: ignored
     ASSERT_EQ(seen.size(), 6u);
-    const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended};
+    const Touch::Phase phases[] = {Touch::Phase::Began, Touch::Phase::Moved, Touch::Phase::Ended};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(seen[2 * i].object, "child");
         EXPECT_EQ(seen[2 * i + 1].object, "box");
