@@ -173,8 +173,8 @@ protected:
     virtual void onAddedToStage() {}
     virtual void onRemovedFromStage() {}
 
-    // Where dispose() removes the tweens and delayed calls of the object
-    // from the animation clock. Nothing to do until tweens exist.
+    // Where dispose() removes the object's tweens from the shared animation
+    // clock, so no tween writes into a disposed object.
     virtual void disposeAnimations();
 
     bool isContainer() const { return _isContainer; }
