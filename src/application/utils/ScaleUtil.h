@@ -2,6 +2,11 @@
 
 #include <limits>
 
+namespace platform::display {
+class DisplayObject;
+class Image;
+} // namespace platform::display
+
 namespace application::utils {
 
 // round(n x scale) with halves upward, exact for the theme's scale, which has
@@ -66,6 +71,27 @@ public:
     // Uniformly to exactly that width (or height); nothing when already equal.
     static Scaled fitWidth(const Scaled& object, double width);
     static Scaled fitHeight(const Scaled& object, double height);
+
+    // The same rules applied to display objects: w and h are the object's
+    // bounds in its parent's space. Only the scale (or, for the fits to a
+    // rectangle, width and height) changes, never the position; each returns
+    // what it was given, objectFitTo the fitted rectangle centred on the target.
+    static Rect objectFitTo(platform::display::DisplayObject& object, const Rect& target);
+    static platform::display::Image& imageFitTo(platform::display::Image& image, const Rect& target);
+    static platform::display::DisplayObject& objectMaxBounds(platform::display::DisplayObject& object,
+                                                             double maxWidth = NONE, double maxHeight = NONE);
+    static void imageMaxBounds(platform::display::Image& image, double maxWidth = NONE, double maxHeight = NONE);
+    static platform::display::DisplayObject& objectMinBounds(platform::display::DisplayObject& object,
+                                                             double minWidth = NONE, double minHeight = NONE);
+    static platform::display::DisplayObject& objectFitDimension(platform::display::DisplayObject& object,
+                                                                double width, double height);
+    static platform::display::Image& imageFitDimension(platform::display::Image& image, double width, double height);
+    static platform::display::DisplayObject& objectStretchDimension(platform::display::DisplayObject& object,
+                                                                    double width, double height);
+    static platform::display::DisplayObject& objectFitWidth(platform::display::DisplayObject& object, double width);
+    static platform::display::Image& imageFitWidth(platform::display::Image& image, double width);
+    static platform::display::DisplayObject& objectFitHeight(platform::display::DisplayObject& object, double height);
+    static platform::display::Image& imageFitHeight(platform::display::Image& image, double height);
 };
 
 } // namespace application::utils

@@ -1,0 +1,175 @@
+#include "application/screen/Screen.h"
+
+#include "platform/display/DisplayObject.h"
+
+#include <cmath>
+#include <utility>
+
+namespace application::screen {
+
+namespace {
+
+struct Defaults {
+    std::weak_ptr<const platform::display::Stage> stage;
+    std::function<double()> themeScale;
+};
+
+Defaults& defaults()
+{
+    static Defaults d;
+    return d;
+}
+
+double roundHalfUp(double v)
+{
+    return std::floor(v + 0.5);
+}
+
+} // namespace
+
+void Screen::setDefaultStage(std::weak_ptr<const platform::display::Stage> stage)
+{
+    defaults().stage = std::move(stage);
+}
+
+void Screen::setThemeScaleSource(std::function<double()> source)
+{
+    defaults().themeScale = std::move(source);
+}
+
+Screen::Screen(double width, double height, double scaleGiven)
+{
+    using platform::display::DisplayObject;
+    using platform::makeListener;
+
+    // The stage-add handler first, the one-time initialiser after it.
+    _stageAddListener = makeListener([this](platform::Event&) { _onStageAdd(); });
+    _stageAddInitListener = makeListener([this](platform::Event& e) {
+        if (e.target() == this) _onStageAddInit();
+    });
+    _stageRemoveListener = makeListener([this](platform::Event&) { _onStageRemove(); });
+    addEventListener(DisplayObject::EVENT_ADDED_TO_STAGE, _stageAddListener);
+    addEventListener(DisplayObject::EVENT_ADDED_TO_STAGE, _stageAddInitListener);
+
+    auto stage = defaults().stage.lock();
+    screenWidth = std::isnan(width) ? (stage ? stage->stageWidth() : 0.0) : roundHalfUp(width);
+    screenHeight = std::isnan(height) ? (stage ? stage->stageHeight() : 0.0) : roundHalfUp(height);
+
+    if (!std::isnan(scaleGiven)) {
+        scale = scaleGiven;
+    } else {
+        const double theme = defaults().themeScale ? defaults().themeScale() : NONE;
+        scale = std::isnan(theme) ? 1.0 : theme;
+    }
+}
+
+Screen::~Screen()
+{
+    detachKeys();
+}
+
+void Screen::setDispatchesReadyState(bool dispatches)
+{
+    if (dispatches == _dispatchesReadyState) return;
+    if (dispatches) {
+        _isReady = false;
+        // A one-shot listener of the screen's own: attached now, before any
+        // owner listens, so it runs first.
+        _readyListener = platform::makeListener([this](platform::Event&) {
+            if (_readyListener) removeEventListener(EVENT_READY, _readyListener);
+            _readyListener.reset();
+            _isReady = true;
+        });
+        addEventListener(EVENT_READY, _readyListener);
+        _dispatchesReadyState = true;
+    } else {
+        _dispatchesReadyState = false;
+        if (_readyListener) {
+            removeEventListener(EVENT_READY, _readyListener);
+            _readyListener.reset();
+        }
+    }
+}
+
+void Screen::start()
+{
+    if (!_isStartable()) return;
+    _state = STATE_START;
+    _firstStart = false;
+}
+
+void Screen::stop()
+{
+    if (!_isStopable()) return;
+    _state = STATE_STOP;
+}
+
+void Screen::dispose()
+{
+    detachKeys();
+    _readyListener.reset();
+    Sprite::dispose();
+}
+
+void Screen::_onStageAdd()
+{
+    addEventListener(platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE, _stageRemoveListener);
+    if (!platform::Runtime::hasInstance()) return;
+    if (!_keyListener) {
+        _keyListener = platform::makeKeyListener(
+            platform::guarded(*this, [this](platform::KeyEvent& event) { _onStageKeyDown(event); }));
+    }
+    platform::Runtime& runtime = platform::Runtime::instance();
+    if (_keyRuntime && _keyRuntime != &runtime) detachKeys();
+    // Attaching the same handle again keeps one attachment.
+    runtime.addKeyDownListener(_keyListener);
+    _keyRuntime = &runtime;
+}
+
+void Screen::_onStageAddInit()
+{
+    removeEventListener(platform::display::DisplayObject::EVENT_ADDED_TO_STAGE, _stageAddInitListener);
+    _initialize();
+}
+
+void Screen::_onStageRemove()
+{
+    removeEventListener(platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE, _stageRemoveListener);
+    detachKeys();
+}
+
+void Screen::_onStageKeyDown(platform::KeyEvent& event)
+{
+    using platform::Key;
+    if (_state != STATE_START) return;
+    if (_onBackButton && event.key() == Key::Back) {
+        event.stopPropagation();
+        event.preventDefault();
+        auto handler = _onBackButton;
+        handler();
+    }
+    if (_onMenuButton && event.key() == Key::Menu) {
+        event.preventDefault();
+        auto handler = _onMenuButton;
+        handler();
+    }
+    if (_onSearchButton && event.key() == Key::Search) {
+        event.preventDefault();
+        auto handler = _onSearchButton;
+        handler();
+    }
+}
+
+void Screen::detachKeys()
+{
+    if (!_keyRuntime || !_keyListener) {
+        _keyRuntime = nullptr;
+        return;
+    }
+    // The runtime it went to may have gone since; only the current one is known to be alive.
+    if (platform::Runtime::hasInstance() && &platform::Runtime::instance() == _keyRuntime)
+        _keyRuntime->removeKeyDownListener(_keyListener);
+    _keyRuntime = nullptr;
+}
+
+} // namespace application::screen
