@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/AppFacts.h"
+#include "model/ModelParser.h"
+#include "model/base/ThemeScale.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace modeltest {
+
+// The folder of the model's fixture catalogues.
+inline std::string dataDir()
+{
+    const char* root = std::getenv("KOL_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/model";
+}
+
+template <class T, class F>
+std::shared_ptr<T> as(const std::shared_ptr<F>& record)
+{
+    return std::dynamic_pointer_cast<T>(record);
+}
+
+// Sets the facts the reader applies for the length of a test and puts the
+// standard ones back afterwards, base directory included.
+class ReaderFacts {
+public:
+    ReaderFacts(model::AppFacts::Version version = {1, 2, 0}, std::string family = "android",
+                std::string type = "tablet", std::string definition = "sd")
+    {
+        set(version, family, type, definition);
+    }
+    ~ReaderFacts()
+    {
+        model::AppFacts::setCurrent(nullptr);
+        model::base::ThemeScale::setCurrent(nullptr);
+        model::ModelParser::setBase(std::nullopt);
+    }
+
+    static void set(model::AppFacts::Version version, std::string family, std::string type, std::string definition)
+    {
+        model::AppFacts::setCurrent(
+            std::make_shared<model::FixedAppFacts>(version, std::move(family), std::move(type)));
+        const double scale = definition == "hd" ? 2.0 : 1.0;
+        model::base::ThemeScale::setCurrent(
+            std::make_shared<model::base::FixedThemeScale>(scale, std::move(definition), 1.0));
+    }
+};
+
+} // namespace modeltest
