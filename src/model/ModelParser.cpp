@@ -90,7 +90,10 @@ Text nonEmpty(std::string_view s)
 double readNumber(std::string_view text)
 {
     std::string_view s = trimView(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return NaN;
+    }
     if (s.empty()) return NaN;
     const char first = s.front() == '-' && s.size() > 1 ? s[1] : s.front();
     if (!(first >= '0' && first <= '9') && first != '.') return NaN; // no "inf", "nan"
