@@ -10,11 +10,15 @@
 
 namespace modeltest {
 
-// The folder of the model's fixture catalogues.
+// The folder of the model's fixture catalogues: below KOL_TEST_DATA when it
+// is set, else found from this file's place in the source tree.
 inline std::string dataDir()
 {
-    const char* root = std::getenv("KOL_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/model";
+    if (const char* root = std::getenv("KOL_TEST_DATA"); root && *root) return std::string(root) + "/model";
+    std::string here = __FILE__; // <source>/tests/model/ModelTestSupport.h
+    here = here.substr(0, here.rfind('/'));
+    here = here.substr(0, here.rfind('/'));
+    return here + "/data/model";
 }
 
 template <class T, class F>
