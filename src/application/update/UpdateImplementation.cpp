@@ -1,0 +1,10 @@
+#include "application/update/UpdateImplementation.h"
+
+namespace application::update {
+
+void UpdateImplementation::check()
+{
+    dispatchEventWith(NO_UPDATE);
+}
+
+} // namespace application::update
