@@ -1,12 +1,8 @@
 #include "model/AppFacts.h"
 
+#include "application/core/Configuration.h"
+#include "application/device/Device.h"
 #include "platform/core/Runtime.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <cmath>
-#include <tuple>
 
 namespace model {
 
@@ -21,38 +17,21 @@ std::shared_ptr<const AppFacts>& currentFacts()
 // The version of the runtime's application descriptor on a desktop.
 class RuntimeAppFacts final : public AppFacts {
 public:
-    Version appVersion() const override
+    application::core::Version appVersion() const override
     {
         if (!platform::Runtime::hasInstance()) return {};
-        return Version::parse(platform::Runtime::instance().applicationVersion());
+        return application::core::Version(platform::Runtime::instance().applicationVersion());
     }
-    std::string deviceFamily() const override { return "desktop"; }
-    std::string deviceType() const override { return "desktop"; }
+    std::string deviceFamily() const override { return application::device::Device::FAMILY_DESKTOP; }
+    std::string deviceType() const override { return application::device::Device::TYPE_DESKTOP; }
 };
-
-unsigned part(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return 0;
-    // Truncated toward zero and kept in 32 bits, so a negative part wraps.
-    double m = std::fmod(std::trunc(d), 4294967296.0);
-    if (m < 0) m += 4294967296.0;
-    return static_cast<unsigned>(m);
-}
 
 } // namespace
 
-bool AppFacts::Version::isNewerThan(const Version& other) const
+std::shared_ptr<const AppFacts> AppFacts::of(const application::core::Configuration& configuration,
+                                             const application::device::Device& device)
 {
-    return std::tie(major, minor, build) > std::tie(other.major, other.minor, other.build);
-}
-
-AppFacts::Version AppFacts::Version::parse(const std::string& text)
-{
-    const QStringList parts = QString::fromStdString(text).split(QLatin1Char('.'));
-    if (parts.size() != 3) return {};
-    return {part(parts[0]), part(parts[1]), part(parts[2])};
+    return std::make_shared<FixedAppFacts>(configuration.appVersion, device.family, device.type);
 }
 
 const AppFacts& AppFacts::current()

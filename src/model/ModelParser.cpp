@@ -129,7 +129,8 @@ class Reader {
 public:
     Reader(std::optional<std::string> base, const AppFacts& facts, const ThemeScale& theme)
         : _base(std::move(base)),
-          _newerThanFirstRelease(facts.appVersion().isNewerThan(AppFacts::Version{1, 0, 0})),
+          _newerThanFirstRelease(application::core::Version("1.0.0").compareVersion(facts.appVersion())
+                                 == application::core::Version::VERSION_OLDER),
           _deviceOverride(facts.deviceFamily() + "-" + facts.deviceType()),
           _definition(theme.definition())
     {

@@ -141,7 +141,7 @@ TEST_F(Catalogue, NavigationTree)
 
 TEST_F(Catalogue, ResourcesMetaOverrideOnHdScreens)
 {
-    modeltest::ReaderFacts::set({1, 2, 0}, "android", "tablet", "hd");
+    modeltest::ReaderFacts::set("1.2.0", "android", "tablet", "hd");
     auto r = readAs<ModelResources>("application/data/resources.xml");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->meta->getBool({"settings", "elasticity"}), false);
@@ -184,10 +184,10 @@ TEST_F(Catalogue, EveryTemplateKeywordMakesItsOwnClass)
 TEST_F(Catalogue, HomePageKeepsBothHomeBlocksOnlyUpToTheFirstRelease)
 {
     struct Case {
-        AppFacts::Version version;
+        const char* version;
         std::size_t blocks;
     };
-    for (const Case& c : {Case{{1, 0, 0}, 2}, Case{{1, 2, 0}, 1}}) {
+    for (const Case& c : {Case{"1.0.0", 2}, Case{"1.2.0", 1}}) {
         modeltest::ReaderFacts::set(c.version, "android", "tablet", "sd");
         auto page = readAs<ModelTemplateContent>("application/templates/home.xml");
         ASSERT_TRUE(page && page->contents && page->contents->size() == 1);
@@ -202,7 +202,7 @@ TEST_F(Catalogue, HomePageKeepsBothHomeBlocksOnlyUpToTheFirstRelease)
 
 TEST_F(Catalogue, HomeBlocks)
 {
-    modeltest::ReaderFacts::set({1, 0, 0}, "android", "tablet", "sd");
+    modeltest::ReaderFacts::set("1.0.0", "android", "tablet", "sd");
     auto page = readAs<ModelTemplateContent>("application/templates/home.xml");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->meta->getBool({"settings", "auto-padding"}), false);

@@ -579,14 +579,14 @@ TEST_F(Rules, DeviceOverride)
         {"override alone", "android", "tablet", "sd", "<android-tablet><dimension pt=\"20\"/></android-tablet>", 20},
     };
     for (const auto& c : cases) {
-        modeltest::ReaderFacts::set({1, 2, 0}, c.family, c.type, c.definition);
+        modeltest::ReaderFacts::set("1.2.0", c.family, c.type, c.definition);
         auto m = meta(c.inner);
         ASSERT_TRUE(m) << c.name;
         EXPECT_EQ(m->getNumber({"dimension", "pt"}), c.pt) << c.name;
     }
 
     // Flags set only by "true" stay; the two switches go either way.
-    modeltest::ReaderFacts::set({1, 2, 0}, "android", "tablet", "sd");
+    modeltest::ReaderFacts::set("1.2.0", "android", "tablet", "sd");
     auto m = meta("<content condemnable=\"true\"/><settings elasticity=\"off\" auto-padding=\"on\"/>"
                   "<android-tablet><content condemnable=\"false\"/><settings elasticity=\"on\" auto-padding=\"off\"/>"
                   "</android-tablet>");
@@ -602,18 +602,18 @@ TEST_F(Rules, VersionRuleBetweenTheHomeBlocks)
     const std::string home = "<block type=\"home\"/>";
     const std::string v2 = "<block type=\"home-variant-2\"/>";
     struct Case {
-        AppFacts::Version version;
+        const char* version;
         std::string blocks;
         const char* expected;
     };
     const Case cases[] = {
-        {{1, 2, 0}, home + v2 + home, "home-variant-2,home"},
-        {{1, 0, 1}, home + v2 + home, "home-variant-2,home"},
-        {{2, 0, 0}, v2 + home, "home-variant-2"},
-        {{1, 0, 0}, home + v2 + home, "home,home-variant-2,home"},
-        {{0, 9, 9}, home + v2, "home,home-variant-2"},
-        {{1, 2, 0}, home + home, "home,home"},
-        {{1, 2, 0}, v2 + v2, "home-variant-2,home-variant-2"},
+        {"1.2.0", home + v2 + home, "home-variant-2,home"},
+        {"1.0.1", home + v2 + home, "home-variant-2,home"},
+        {"2.0.0", v2 + home, "home-variant-2"},
+        {"1.0.0", home + v2 + home, "home,home-variant-2,home"},
+        {"0.9.9", home + v2, "home,home-variant-2"},
+        {"1.2.0", home + home, "home,home"},
+        {"1.2.0", v2 + v2, "home-variant-2,home-variant-2"},
     };
     for (const auto& c : cases) {
         modeltest::ReaderFacts::set(c.version, "android", "tablet", "sd");
@@ -621,11 +621,11 @@ TEST_F(Rules, VersionRuleBetweenTheHomeBlocks)
         ASSERT_TRUE(list);
         std::string types;
         for (const auto& b : *list) types += (types.empty() ? "" : ",") + b->type.value_or("?");
-        EXPECT_EQ(types, c.expected) << c.version.major << "." << c.version.minor << "." << c.version.build;
+        EXPECT_EQ(types, c.expected) << c.version;
     }
 
     // A second home block in another container removes nothing here.
-    modeltest::ReaderFacts::set({1, 2, 0}, "android", "tablet", "sd");
+    modeltest::ReaderFacts::set("1.2.0", "android", "tablet", "sd");
     auto page = as<ModelTemplateContent>(templ(
         "content", "<content type=\"block-container\">" + home + "</content><content type=\"block-container\">" + v2
                        + "</content>"));

@@ -31,7 +31,7 @@ std::shared_ptr<T> as(const std::shared_ptr<F>& record)
 // standard ones back afterwards, base directory included.
 class ReaderFacts {
 public:
-    ReaderFacts(model::AppFacts::Version version = {1, 2, 0}, std::string family = "android",
+    ReaderFacts(const char* version = "1.2.0", std::string family = "android",
                 std::string type = "tablet", std::string definition = "sd")
     {
         set(version, family, type, definition);
@@ -43,10 +43,10 @@ public:
         model::ModelParser::setBase(std::nullopt);
     }
 
-    static void set(model::AppFacts::Version version, std::string family, std::string type, std::string definition)
+    static void set(const char* version, std::string family, std::string type, std::string definition)
     {
-        model::AppFacts::setCurrent(
-            std::make_shared<model::FixedAppFacts>(version, std::move(family), std::move(type)));
+        model::AppFacts::setCurrent(std::make_shared<model::FixedAppFacts>(application::core::Version(version),
+                                                                           std::move(family), std::move(type)));
         const double scale = definition == "hd" ? 2.0 : 1.0;
         model::base::ThemeScale::setCurrent(
             std::make_shared<model::base::FixedThemeScale>(scale, std::move(definition), 1.0));
