@@ -21,10 +21,8 @@
 #include "model/template/faq/ModelTemplateFaq.h"
 #include "model/template/slider/ModelTemplateSlider.h"
 #include "platform/file/FilePath.h"
+#include "platform/file/FileSystem.h"
 #include "platform/xml/Xml.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -842,19 +840,6 @@ std::optional<std::vector<ModelTemplateProductSearch::TpiLabel>> Reader::tpiFilt
     return out;
 }
 
-std::optional<QByteArray> readWholeFile(const std::string& path)
-{
-    const QString qpath = QString::fromStdString(path);
-    if (!QFileInfo(qpath).isFile()) return std::nullopt;
-    QFile file(qpath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    const bool failed = file.error() != QFileDevice::NoError;
-    file.close();
-    if (failed) return std::nullopt;
-    return bytes;
-}
-
 } // namespace
 
 void ModelParser::setBase(std::optional<std::string> directory)
@@ -871,10 +856,10 @@ std::shared_ptr<ModelFile> ModelParser::parseFile(const std::optional<std::strin
 {
     if (!file || file->empty()) return nullptr;
     try {
-        auto bytes = readWholeFile(*file);
-        if (!bytes) return nullptr;
-        auto document = platform::xml::Document::parse(std::string_view(bytes->constData(), bytes->size()));
-        bytes.reset();
+        auto document = [&]() {
+            auto text = platform::file::readText(*file);
+            return text ? platform::xml::Document::parse(text.value()) : platform::xml::Document();
+        }();
         if (!document) return nullptr;
         const Element root = document.root();
         if (root.name() != "application") return nullptr;

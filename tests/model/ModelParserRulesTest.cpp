@@ -7,6 +7,7 @@
 #include "model/template/content/ModelTemplateContent.h"
 #include "model/template/content/block/ModelTemplateBlocks.h"
 #include "model/template/faq/ModelTemplateFaq.h"
+#include "platform/file/FaultInjector.h"
 #include "platform/file/FilePath.h"
 #include "support/FakeRuntime.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 using namespace model;
@@ -113,7 +115,6 @@ TEST_F(Rules, FilesThatAnswerNone)
     const Case cases[] = {
         {"not well-formed", "<application file=\"resources\"><navigation></application>"},
         {"empty file", ""},
-        {"not UTF-8", "<application file=\"resources\"><translations><text type=\"a\">\xFC</text></translations></application>"},
         {"another root", "<catalogue file=\"resources\"/>"},
         {"root in other case", "<Application file=\"resources\"/>"},
         {"no file attribute", "<application/>"},
@@ -137,6 +138,25 @@ TEST_F(Rules, FilesThatAnswerNone)
     EXPECT_FALSE(ModelParser::parseUrl(url("missing.xml")));
     EXPECT_FALSE(ModelParser::parseUrl("https://www.velmo.example/t.xml"));
     EXPECT_FALSE(ModelParser::parseUrl("not a url"));
+}
+
+TEST_F(Rules, ReadFaultsAnswerNone)
+{
+    const std::string path = write("n.xml", "<application file=\"template\"><template type=\"notepad\"/></application>");
+    ASSERT_TRUE(ModelParser::parseFile(path));
+    for (auto op : {platform::file::FileOp::Open, platform::file::FileOp::Read}) {
+        platform::file::ScopedFaults faults;
+        platform::file::FaultInjector::failOn(op, EIO, "n.xml");
+        EXPECT_FALSE(ModelParser::parseFile(path));
+    }
+    EXPECT_TRUE(ModelParser::parseFile(path)) << "a later read works again";
+}
+
+TEST_F(Rules, BytesThatAreNotUtf8AreReplaced)
+{
+    auto r = resources("<translations><text type=\"a\">Gr\xFC\xDF" "e</text></translations>");
+    ASSERT_TRUE(r && r->translations);
+    EXPECT_EQ(r->translations->get("a"), "Gr\uFFFD\uFFFDe");
 }
 
 TEST_F(Rules, ThreeWaysToNameAFile)
