@@ -1,0 +1,326 @@
+#include "app/KolApp.h"
+
+#include "application/core/Application.h"
+#include "application/core/Configuration.h"
+#include "application/core/Preferences.h"
+#include "application/device/Device.h"
+#include "model/ModelParser.h"
+#include "model/resources/ModelResources.h"
+#include "platform/core/Runtime.h"
+#include "platform/file/FileOperation.h"
+#include "platform/file/FilePath.h"
+#include "platform/file/FileSystem.h"
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+namespace app {
+
+namespace fs = platform::file;
+
+KolApp* KolApp::_instance = nullptr;
+
+namespace {
+
+application::core::Application& requireApplication()
+{
+    auto* application = application::core::Application::instance();
+    if (!application || !application->device || !application->preferences || !application->configuration) {
+        throw std::logic_error("Application does not exist");
+    }
+    return *application;
+}
+
+void refuseSecond(const KolApp* existing)
+{
+    if (existing) throw std::logic_error("SINGLETON");
+}
+
+} // namespace
+
+KolApp* KolApp::instance()
+{
+    return _instance;
+}
+
+KolApp::KolApp()
+    : KolApp((refuseSecond(_instance), *requireApplication().device), *requireApplication().preferences,
+             requireApplication().configuration->appVersion)
+{
+}
+
+KolApp::KolApp(const application::device::Device& device, application::core::Preferences& preferences,
+               application::core::Version appVersion)
+    : _preferences(&preferences), _systemLanguage(device.systemLanguage)
+{
+    refuseSecond(_instance);
+    _instance = this;
+
+    // The language is asked at every lookup; once the object is gone the
+    // device's language stands.
+    resources = std::make_shared<Resources>([life = lifeline(), this, system = _systemLanguage] {
+        if (life.alive()) return getLanguage();
+        return getAlpha3SystemLanguage(system);
+    });
+
+    _directoryBase = device.isAndroid() ? device.publicDirectory : device.storageDirectory;
+    prepareStorage(device);
+
+    build = std::make_shared<model::build::BuildInstallation>(
+        fs::resolve(_directoryBase, model::build::BuildInstallation::FILE_NAME), _directoryBuild, appVersion);
+    model::ModelParser::setBase(_directoryBuild);
+}
+
+KolApp::~KolApp()
+{
+    cancelLoadTimer();
+    for (auto* slot : {&_clearingBuild, &_clearingTemp}) {
+        if (*slot && (*slot)->operation) (*slot)->operation->dispose();
+    }
+    if (_instance == this) _instance = nullptr;
+}
+
+void KolApp::prepareStorage(const application::device::Device& device)
+{
+    _directoryBuild = fs::resolve(_directoryBase, DIRECTORY_BUILD);
+    _directoryTemp = fs::resolve(_directoryBase, DIRECTORY_TEMP);
+    // Failures here are not fatal: the clear operations report them later.
+    // The base folder comes first, so the marker is there from the first run.
+    (void)fs::makeDirectories(_directoryBase);
+    if (device.isAndroid()) {
+        const std::string marker = fs::resolve(_directoryBase, FILE_NOMEDIA);
+        if (!fs::exists(marker)) (void)fs::createEmpty(marker);
+    }
+    if (!fs::exists(_directoryBuild)) (void)fs::makeDirectories(_directoryBuild);
+    if (!fs::exists(_directoryTemp)) (void)fs::makeDirectories(_directoryTemp);
+}
+
+std::string KolApp::getAlpha3SystemLanguage(const std::string& deviceLanguage)
+{
+    static const std::map<std::string, std::string, std::less<>> codes = {
+        {"cs", "ces"}, {"da", "dan"}, {"de", "deu"}, {"en", "eng"},   {"es", "spa"},   {"fi", "fin"},
+        {"fr", "fra"}, {"hu", "hun"}, {"it", "ita"}, {"ja", "jpn"},   {"ko", "kor"},   {"nl", "nld"},
+        {"no", "nor"}, {"pl", "pol"}, {"pt", "por"}, {"ru", "rus"},   {"sv", "swe"},   {"tr", "tur"},
+        {"zh-CN", "zho"}, {"zh-TW", "zho"},
+    };
+    auto it = codes.find(deviceLanguage);
+    return it == codes.end() ? "eng" : it->second;
+}
+
+std::string KolApp::getAlpha3SystemLanguage()
+{
+    auto* application = application::core::Application::instance();
+    if (application && application->device) return getAlpha3SystemLanguage(application->device->systemLanguage);
+    if (platform::Runtime::hasInstance()) return getAlpha3SystemLanguage(platform::Runtime::instance().systemLanguage());
+    return "eng";
+}
+
+std::optional<std::string> KolApp::contentRestriction() const
+{
+    if (!_preferences) return std::nullopt;
+    return _preferences->get(PREFERENCE_RESTRICTION);
+}
+
+void KolApp::setContentRestriction(const std::optional<std::string>& restriction)
+{
+    if (!_preferences || contentRestriction() == restriction) return;
+    if (restriction) {
+        _preferences->set(PREFERENCE_RESTRICTION, *restriction);
+    } else {
+        _preferences->unset(PREFERENCE_RESTRICTION);
+    }
+    // The restriction holds for this run even when the file cannot be written.
+    (void)_preferences->store();
+    dispatchEventWith(EVENT_CONTENT_RESTRICTION_CHANGE);
+}
+
+void KolApp::setHasUpdate(bool hasUpdate)
+{
+    if (_hasUpdates == hasUpdate) return;
+    _hasUpdates = hasUpdate;
+    if (hasUpdate && hasEventListener(EVENT_UPDATE)) dispatchEventWith(EVENT_UPDATE);
+}
+
+std::optional<std::string> KolApp::resolveRelativeFile(const std::string& path) const
+{
+    if (path.empty() || _directoryBuild.empty()) return std::nullopt;
+    return fs::resolveInside(_directoryBuild, path);
+}
+
+std::string KolApp::getLanguage() const
+{
+    if (build && build->language && !build->language->empty()) return *build->language;
+    return getAlpha3SystemLanguage(_systemLanguage);
+}
+
+std::optional<std::string> KolApp::getGlobalText(const std::string& key, bool nullIfMissing,
+                                                 const std::optional<std::string>& language) const
+{
+    if (!resources) return nullIfMissing ? std::nullopt : std::optional<std::string>(key);
+    return resources->getTranslation(key, nullIfMissing, language);
+}
+
+// --- load ---------------------------------------------------------------
+
+void KolApp::load()
+{
+    if (isDisposed()) return;
+    clearTemp(platform::guarded(*this, [this] { onTempCleared(); }));
+}
+
+void KolApp::onTempCleared()
+{
+    build->load();
+    if (build->isValid()) {
+        auto parsed = model::ModelParser::parseFile(build->getStartupFile());
+        auto model = std::dynamic_pointer_cast<model::resources::ModelResources>(parsed);
+        if (model && model->valid()) {
+            Resources::Texts translations;
+            for (const auto& [key, text] : model->translations->named()) translations.emplace(key, text);
+            Resources::Images images;
+            if (model->images) {
+                for (const auto& [type, image] : model->images->named()) images.emplace(type, image);
+            }
+            resources->applyFromModel(model, translations, std::move(images));
+            dispatchEventWith(EVENT_LOAD_BUILD);
+            return;
+        }
+    }
+    cleanUpBrokenBuild();
+}
+
+void KolApp::cleanUpBrokenBuild()
+{
+    cancelLoadTimer();
+    auto& scheduler = platform::Scheduler::current();
+    _scheduler = &scheduler;
+    _loadTimer = scheduler.setTimeout(LOAD_CLEANUP_NOTICE_MS, platform::guarded(*this, [this] {
+                                          _loadTimer = 0;
+                                          dispatchEventWith(EVENT_LOAD_CLEANUP);
+                                      }));
+    clearStorage(platform::guarded(*this, [this] {
+        cancelLoadTimer();
+        dispatchEventWith(EVENT_LOAD_BUILD);
+    }));
+}
+
+void KolApp::cancelLoadTimer()
+{
+    if (!_loadTimer) return;
+    // A timer id means something only to the scheduler that issued it.
+    if (platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler) {
+        _scheduler->cancel(_loadTimer);
+    }
+    _loadTimer = 0;
+}
+
+// --- clearing -----------------------------------------------------------
+
+void KolApp::clearAll(Callback callback)
+{
+    clearStorage(platform::guarded(*this, [this, callback = std::move(callback)]() mutable {
+        clearTemp(std::move(callback));
+    }));
+}
+
+void KolApp::clearStorage(Callback callback)
+{
+    if (isDisposed()) return;
+    if (!build->remove()) {
+        fail();
+        return;
+    }
+    clearDirectory(_directoryBuild, _clearingBuild, std::move(callback));
+}
+
+void KolApp::clearTemp(Callback callback)
+{
+    if (isDisposed()) return;
+    clearDirectory(_directoryTemp, _clearingTemp, std::move(callback));
+}
+
+bool KolApp::hasPendingOperations() const
+{
+    return (_clearingBuild && _clearingBuild->operation) || (_clearingTemp && _clearingTemp->operation);
+}
+
+void KolApp::clearDirectory(const std::string& directory, std::unique_ptr<Clearing>& slot, Callback callback)
+{
+    // A delete still running on this directory gives way to this one; whoever
+    // waited for it is answered when this one ends.
+    if (!slot) slot = std::make_unique<Clearing>();
+    if (slot->operation) {
+        slot->subscriptions.clear();
+        slot->operation->dispose();
+        slot->operation.reset();
+    }
+    if (callback) slot->waiters.push_back(std::move(callback));
+
+    if (!fs::exists(directory)) {
+        onDeleted(directory, slot, true);
+        return;
+    }
+    auto operation = std::make_shared<fs::DeleteOperation>(directory, fs::isDirectory(directory));
+    slot->operation = operation;
+    slot->subscriptions.listen(*operation, fs::FileOperation::EVENT_COMPLETE,
+                               platform::guarded(*this, [this, directory, &slot](platform::Event&) {
+                                   onDeleted(directory, slot, true);
+                               }));
+    slot->subscriptions.listen(*operation, fs::FileOperation::EVENT_ERROR,
+                               platform::guarded(*this, [this, directory, &slot](platform::Event&) {
+                                   onDeleted(directory, slot, false);
+                               }));
+    operation->start();
+}
+
+void KolApp::onDeleted(const std::string& directory, std::unique_ptr<Clearing>& slot, bool deleted)
+{
+    // The slot is free before anyone is answered, so an answer may start a new clear.
+    std::unique_ptr<Clearing> ended = std::move(slot);
+    if (!ended) return;
+    ended->subscriptions.clear();
+    if (ended->operation) ended->operation->dispose();
+
+    if (!deleted || !fs::makeDirectories(directory).ok()) {
+        fail();
+        return;
+    }
+    for (auto& waiter : ended->waiters) {
+        if (isDisposed()) return;
+        waiter();
+    }
+}
+
+void KolApp::fail()
+{
+    // The load sequence ends with the error: no loader notice follows it.
+    cancelLoadTimer();
+    dispatchEventWith(EVENT_ERROR);
+}
+
+// --- life cycle ---------------------------------------------------------
+
+void KolApp::dispose()
+{
+    if (isDisposed()) return;
+    cancelLoadTimer();
+    for (auto* slot : {&_clearingBuild, &_clearingTemp}) {
+        if (!*slot) continue;
+        (*slot)->subscriptions.clear();
+        if ((*slot)->operation) (*slot)->operation->dispose();
+        slot->reset();
+    }
+    _directoryBuild.clear();
+    _directoryTemp.clear();
+    build.reset();
+    if (notepad) notepad->dispose();
+    notepad.reset();
+    if (resources) resources->dispose();
+    resources.reset();
+    _preferences = nullptr;
+    if (_instance == this) _instance = nullptr;
+    platform::EventDispatcher::dispose();
+}
+
+} // namespace app
