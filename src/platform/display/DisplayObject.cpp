@@ -1,5 +1,7 @@
 #include "platform/display/DisplayObject.h"
 
+#include "platform/anim/Juggler.h"
+
 #include "platform/display/CachedDrawing.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
@@ -294,7 +296,10 @@ EventDispatcher* DisplayObject::bubbleParent() const
     return _parent;
 }
 
-void DisplayObject::disposeAnimations() {}
+void DisplayObject::disposeAnimations()
+{
+    anim::Juggler::main().removeTweens(this);
+}
 
 void DisplayObject::dispose()
 {

@@ -142,8 +142,10 @@ public:
     void setFilter(std::optional<DropShadowFilter> filter);
 
     // Draws the object's own content in its own space; the painter already
-    // carries the object's transform and opacity. Leaves override it;
-    // containers draw their children.
+    // carries the object's transform and opacity. Leaves override it
+    // together with localBounds() (a leaf whose bounds lie outside
+    // state.deviceClip is not asked to draw) and call requestRedraw() when
+    // their drawing changes; containers draw their children.
     virtual void render(QPainter& painter, const RenderState& state) const;
 
     // A number that grows whenever something that shows inside the object
@@ -171,8 +173,8 @@ protected:
     virtual void onAddedToStage() {}
     virtual void onRemovedFromStage() {}
 
-    // Where dispose() removes the tweens and delayed calls of the object
-    // from the animation clock. Nothing to do until tweens exist.
+    // Where dispose() removes the object's tweens from the shared animation
+    // clock, so no tween writes into a disposed object.
     virtual void disposeAnimations();
 
     bool isContainer() const { return _isContainer; }

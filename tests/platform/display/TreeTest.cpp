@@ -1,3 +1,5 @@
+#include "platform/anim/Juggler.h"
+#include "platform/anim/Tween.h"
 #include "platform/core/ManualClock.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
@@ -235,6 +237,25 @@ TEST(DisplayDispose, RecursiveAndCancelsNextFrameCallbacks)
     clock.advance(100);
     EXPECT_EQ(calls, 0);
     s->dispose(); // again: nothing
+}
+
+TEST(DisplayDispose, RemovesPendingTweensOfTheWholeSubtree)
+{
+    ManualClock clock;
+    auto s = std::make_shared<Sprite>();
+    auto leaf = s->addChild(quadAt(0, 0, 5, 5));
+    auto& juggler = platform::anim::Juggler::main();
+    juggler.add(platform::anim::Tween::create(leaf, 0.5)->to("alpha", 0));
+    juggler.add(platform::anim::Tween::create(s, 0.5)->to("x", 100));
+    clock.advance(100);
+    EXPECT_TRUE(juggler.containsTweens(leaf.get()));
+
+    s->dispose();
+    EXPECT_FALSE(juggler.containsTweens(leaf.get()));
+    EXPECT_FALSE(juggler.containsTweens(s.get()));
+    double x = s->x();
+    clock.advance(1000);
+    EXPECT_EQ(s->x(), x);
 }
 
 TEST(DisplayDispose, NextFrameCallbackRunsOnceWhileAlive)

@@ -1,0 +1,84 @@
+#include "model/build/BuildLanguage.h"
+#include "model/build/BuildMarket.h"
+#include "model/build/BuildPackage.h"
+#include "model/build/BuildPackageFlag.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace model::build {
+
+std::shared_ptr<base::ModelImage> findImage(const ImageTable& images, std::string_view type)
+{
+    if (!images) return nullptr;
+    auto it = images->find(type);
+    return it == images->end() ? nullptr : it->second;
+}
+
+std::shared_ptr<BuildLanguage> BuildMarket::getLanguage(std::string_view wanted) const
+{
+    if (!languages) return nullptr;
+    for (const auto& language : *languages) {
+        if (language && language->code == wanted) return language;
+    }
+    return nullptr;
+}
+
+bool BuildMarket::isValid() const
+{
+    return code && name && languages && !languages->empty();
+}
+
+void BuildPackageFlag::addHash(std::string hash)
+{
+    if (!_hash) _hash.emplace();
+    _hash->push_back(std::move(hash));
+    _isCollection = true;
+}
+
+bool BuildPackageFlag::holdsHash(std::string_view wanted) const
+{
+    return _hash && std::find(_hash->begin(), _hash->end(), wanted) != _hash->end();
+}
+
+bool BuildPackageFlag::isValid() const
+{
+    return code && _hash && !_hash->empty() && !std::isnan(size);
+}
+
+namespace {
+
+template <class Pred>
+std::shared_ptr<BuildPackageFlag> firstFlag(const std::optional<std::vector<std::shared_ptr<BuildPackageFlag>>>& flags,
+                                            Pred pred)
+{
+    if (!flags) return nullptr;
+    for (const auto& flag : *flags) {
+        if (flag && pred(*flag)) return flag;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<BuildPackageFlag> BuildPackage::getSelectedFlag() const
+{
+    return firstFlag(flags, [](const BuildPackageFlag& f) { return f.selected; });
+}
+
+std::shared_ptr<BuildPackageFlag> BuildPackage::getFlag(std::string_view wanted) const
+{
+    return firstFlag(flags, [&](const BuildPackageFlag& f) { return f.code == wanted; });
+}
+
+std::shared_ptr<BuildPackageFlag> BuildPackage::getFlagByHash(std::string_view hash) const
+{
+    return firstFlag(flags, [&](const BuildPackageFlag& f) { return f.holdsHash(hash); });
+}
+
+bool BuildPackage::isValid() const
+{
+    return code && name && state == STATE_ANCHORED && flags && !flags->empty() && getSelectedFlag() != nullptr;
+}
+
+} // namespace model::build
