@@ -173,7 +173,8 @@ void FileOperation::finish(std::uint64_t run, Status status)
 }
 
 DeleteOperation::DeleteOperation(std::string path, bool recursive)
-    : FileOperation([path, recursive](const std::atomic<bool>& cancelled) {
+    // Normalised: a trailing "/" would make a link to a folder look like the folder.
+    : FileOperation([path = normalize(path), recursive](const std::atomic<bool>& cancelled) {
           return deleteTree(path, recursive, cancelled);
       }),
       _path(std::move(path))

@@ -4,6 +4,7 @@
 #include "platform/file/FileError.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

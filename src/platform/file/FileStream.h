@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,7 +44,8 @@ struct OutputProgress {
 // any more. truncate() takes its turn among the writes.
 //
 // close() lets queued writes finish, then closes the file and sends "close";
-// after close() only "error" and "close" follow. A failure sends "error"
+// after close() only "error" and "close" follow. Closing a stream that is
+// not open does nothing. A failure sends "error"
 // with an Error and drops the work still queued; the stream then waits for
 // close(). cancel() (and dispose()) drops queued work and closes the file
 // without any further event. The stream can be opened again after "close"

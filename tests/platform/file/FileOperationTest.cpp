@@ -56,6 +56,9 @@ TEST_F(FileOperationTest, DeletesFilesAndWholeTreesWithoutFollowingLinks)
     tree.put("single.txt", "s");
 
     EXPECT_EQ(remove("single.txt", false), 0);
+    EXPECT_EQ(remove("build/a/link/", true), 0); // the link goes, not what it points to
+    EXPECT_EQ(tree.get("outside/keep.txt"), "k");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(tree.path("outside")), QString::fromStdString(tree.path("build/a/link"))));
     EXPECT_EQ(remove("build", true), 0);
     EXPECT_EQ(tree.listing(), (Listing{"outside/", "outside/keep.txt=k"}));
 }
