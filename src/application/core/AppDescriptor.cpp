@@ -1,0 +1,17 @@
+#include "application/core/AppDescriptor.h"
+
+#include "platform/core/Runtime.h"
+
+namespace application::core {
+
+std::string AppDescriptor::getVersionNumber()
+{
+    return platform::Runtime::instance().applicationVersion();
+}
+
+std::string AppDescriptor::getId()
+{
+    return platform::Runtime::instance().applicationId();
+}
+
+} // namespace application::core

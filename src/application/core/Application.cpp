@@ -1,0 +1,199 @@
+#include "application/core/Application.h"
+
+#include "application/core/Boot.h"
+#include "application/debug/Debugger.h"
+#include "application/screen/Dispatcher.h"
+#include "application/service/ServiceProvider.h"
+#include "application/task/Task.h"
+
+#include <stdexcept>
+
+namespace application::core {
+
+namespace {
+Application* g_instance = nullptr;
+}
+
+Application* Application::instance()
+{
+    return g_instance;
+}
+
+Application::Application(Boot& boot) : _boot(boot)
+{
+    if (g_instance) throw std::logic_error("Application already exists");
+    g_instance = this;
+    try {
+        configuration = std::make_unique<Configuration>(boot.runConfig);
+        device = std::make_unique<device::Device>(boot.runConfig);
+        preferences = std::make_unique<Preferences>(boot.runConfig, *device);
+        _tasks = std::make_shared<TaskRegistry>();
+    } catch (...) {
+        g_instance = nullptr;
+        throw;
+    }
+    _subscriptions.listen(*_tasks, TaskRegistry::EVENT_TASKS_EMPTY,
+                          [this](platform::Event&) { dispatchEventWith(EVENT_TASKS_EMPTY); });
+}
+
+Application::~Application()
+{
+    if (g_instance == this) g_instance = nullptr;
+    if (_tasks) _tasks->dispose();
+}
+
+bool Application::autoremoveDisabled() const
+{
+    const platform::Value& flag = platform::member(platform::member(_boot.runConfig, "application"),
+                                                   "background-autoremove-disable");
+    return flag.is_boolean() && flag.get<bool>();
+}
+
+void Application::start()
+{
+    if (dispatcher || isDisposed()) return;
+    auto made = _boot.ScreenDispatcher ? _boot.ScreenDispatcher() : std::make_shared<screen::Dispatcher>();
+    if (!made) throw std::logic_error("The screen root factory made nothing");
+    dispatcher = made;
+    _initializedListener = _subscriptions.listen(*made, screen::Dispatcher::EVENT_INITIALIZED,
+                                                 [this](platform::Event&) { onDispatcherInitialized(); });
+    // On the stage at once: the screen root begins its own initialisation here.
+    addChild(made);
+}
+
+void Application::onDispatcherInitialized()
+{
+    if (!dispatcher || !_initializedListener) return;
+    _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_INITIALIZED, _initializedListener);
+    _initializedListener.reset();
+    if (!autoremoveDisabled()) _boot.removeStartupBackground();
+
+    auto provider = std::make_shared<service::ServiceProvider>();
+    serviceProvider = provider;
+    service::ServiceProvider::ForegroundControl foreground;
+    foreground.pause = platform::guarded(*this, [this](std::function<void()> paused) {
+        auto self = std::make_shared<std::weak_ptr<const platform::ListenerFn>>();
+        *self = _subscriptions.listen(*this, EVENT_PAUSED, [this, self, paused](platform::Event&) {
+            if (auto listener = self->lock()) _subscriptions.unlisten(*this, EVENT_PAUSED, listener);
+            paused();
+        });
+        pause();
+    });
+    foreground.resume = platform::guarded(*this, [this] { resume(); });
+    provider->setForegroundControl(std::move(foreground));
+
+    const platform::Value& services = platform::member(_boot.runConfig, "service");
+    if (services.is_array()) {
+        for (const auto& entry : services) {
+            const platform::Value& type = platform::member(entry, "class");
+            auto factory = type.is_string() ? _boot.serviceTypes.find(type.get<std::string>()) : _boot.serviceTypes.end();
+            if (factory == _boot.serviceTypes.end()) {
+                throw std::invalid_argument("Unknown service class in the run configuration");
+            }
+            provider->add(factory->second(platform::member(entry, "param")));
+        }
+    }
+    _checkedListener = _subscriptions.listen(*provider, service::ServiceProvider::EVENT_CHECKED,
+                                             [this](platform::Event&) { onFirstChecked(); });
+    provider->run();
+}
+
+void Application::onFirstChecked()
+{
+    if (!serviceProvider || !_checkedListener) return;
+    _subscriptions.unlisten(*serviceProvider, service::ServiceProvider::EVENT_CHECKED, _checkedListener);
+    _checkedListener.reset();
+    if (dispatcher) dispatcher->start();
+    dispatchEventWith(EVENT_START);
+}
+
+void Application::pause()
+{
+    stopTasks();
+    if (!dispatcher) return;
+    if (!_pausedListener) {
+        _pausedListener = _subscriptions.listen(*dispatcher, screen::Dispatcher::EVENT_PAUSED, [this](platform::Event&) {
+            if (dispatcher) _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_PAUSED, _pausedListener);
+            _pausedListener.reset();
+            dispatchEventWith(EVENT_PAUSED);
+        });
+    }
+    dispatcher->stop();
+}
+
+void Application::resume()
+{
+    if (!dispatcher) return;
+    if (!_runListener) {
+        _runListener = _subscriptions.listen(*dispatcher, screen::Dispatcher::EVENT_RUN, [this](platform::Event&) {
+            if (dispatcher) _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_RUN, _runListener);
+            _runListener.reset();
+            dispatchEventWith(EVENT_RESUMED);
+        });
+    }
+    dispatcher->resume();
+}
+
+void Application::restart()
+{
+    if (isDisposed() || _boot.isRebootPending()) return;
+    dispatchEventWith(EVENT_RESTART);
+    _boot.reboot();
+}
+
+void Application::debug(const std::string& text)
+{
+    if (configuration && configuration->debug) debug::Debugger::instance().debug(text);
+}
+
+void Application::log(const std::string& text)
+{
+    debug::Debugger::instance().log(text);
+}
+
+void Application::addTask(const std::shared_ptr<task::Task>& task)
+{
+    _tasks->addTask(task);
+}
+
+bool Application::hasTasks() const
+{
+    return _tasks->hasTasks();
+}
+
+void Application::runTasks()
+{
+    _tasks->runTasks();
+}
+
+void Application::stopTasks()
+{
+    _tasks->stopTasks();
+}
+
+void Application::killTasks()
+{
+    _tasks->killTasks();
+}
+
+void Application::dispose()
+{
+    if (isDisposed()) return;
+    auto pin = lifeline().pin();
+    if (serviceProvider) {
+        serviceProvider->dispose();
+        serviceProvider.reset();
+    }
+    if (auto root = dispatcher) {
+        root->dispose();
+        dispatcher.reset();
+    }
+    _tasks->killTasks();
+    _tasks->dispose();
+    _subscriptions.clear();
+    if (parent()) removeFromParent(false);
+    platform::display::Sprite::dispose();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+} // namespace application::core
