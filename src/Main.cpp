@@ -31,9 +31,9 @@ std::string Main::profileName(const char* family, const char* type)
 
 Main::Main(std::shared_ptr<application::core::NativeStage> nativeStage) : Boot(std::move(nativeStage))
 {
-    for (const auto& [family, type] : {std::pair{"desktop", "desktop"}, {"ios", "tablet"}, {"android", "tablet"}}) {
-        _runConfigProfiles[profileName(family, type)] = profile(family, type);
-    }
+    _runConfigProfiles["DESKTOP"] = profile("desktop", "desktop");
+    _runConfigProfiles["IOS-TABLET"] = profile("ios", "tablet");
+    _runConfigProfiles["ANDROID-TABLET"] = profile("android", "tablet");
     _BACKGROUND = BackgroundInit::getBackground();
     runConfig = _runConfigProfiles.at(profileName(FAMILY, TYPE));
     // The framework's screen root until the app's own takes its place.

@@ -72,9 +72,9 @@ void Application::onDispatcherInitialized()
     serviceProvider = provider;
     service::ServiceProvider::ForegroundControl foreground;
     foreground.pause = platform::guarded(*this, [this](std::function<void()> paused) {
-        auto handle = std::make_shared<platform::Listener>();
-        *handle = _subscriptions.listen(*this, EVENT_PAUSED, [this, handle, paused](platform::Event&) {
-            _subscriptions.unlisten(*this, EVENT_PAUSED, *handle);
+        auto self = std::make_shared<std::weak_ptr<const platform::ListenerFn>>();
+        *self = _subscriptions.listen(*this, EVENT_PAUSED, [this, self, paused](platform::Event&) {
+            if (auto listener = self->lock()) _subscriptions.unlisten(*this, EVENT_PAUSED, listener);
             paused();
         });
         pause();

@@ -274,9 +274,12 @@ void Boot::onDeactivate()
     if (!_stopOnDeactivate || !_engine) return;
     _engine->stop();
     auto& runtime = platform::Runtime::instance();
-    auto handle = std::make_shared<platform::Listener>();
-    *handle = _bootSubscriptions.listen(runtime, platform::Runtime::EVENT_ACTIVATE, [this, handle](platform::Event&) {
-        _bootSubscriptions.unlisten(platform::Runtime::instance(), platform::Runtime::EVENT_ACTIVATE, *handle);
+    // Once: the listener lets itself go (held weakly here, so it is no cycle).
+    auto self = std::make_shared<std::weak_ptr<const platform::ListenerFn>>();
+    *self = _bootSubscriptions.listen(runtime, platform::Runtime::EVENT_ACTIVATE, [this, self](platform::Event&) {
+        if (auto listener = self->lock()) {
+            _bootSubscriptions.unlisten(platform::Runtime::instance(), platform::Runtime::EVENT_ACTIVATE, listener);
+        }
         if (_engine) _engine->start();
     });
 }

@@ -20,8 +20,6 @@ std::shared_ptr<PDFReader>& current()
     return reader;
 }
 
-bool g_exists = false;
-
 bool startsWithSignature(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,14 +41,10 @@ std::shared_ptr<PDFReader> PDFReader::instance()
 
 PDFReader::PDFReader()
 {
-    if (g_exists) throw std::logic_error("Singleton instance already exists");
-    g_exists = true;
+    if (current()) throw std::logic_error("Singleton instance already exists");
 }
 
-PDFReader::~PDFReader()
-{
-    g_exists = false;
-}
+PDFReader::~PDFReader() = default;
 
 void PDFReader::dispose()
 {

@@ -23,7 +23,7 @@ public:
     // The one reader, created on first use.
     static std::shared_ptr<PDFReader> instance();
 
-    // Fails with "Singleton instance already exists" while the instance lives.
+    // Fails with "Singleton instance already exists" while there is an instance.
     PDFReader();
     PDFReader(const PDFReader&) = delete;
     PDFReader& operator=(const PDFReader&) = delete;
