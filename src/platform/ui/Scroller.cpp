@@ -182,17 +182,17 @@ int Scroller::verticalPageCount() const
 
 void Scroller::setHorizontalScrollPosition(double position)
 {
-    setPosition(Axis::H, position);
+    setScrollValue(Axis::H, position);
     if (!isScrolling()) _hPage = pageFor(Axis::H, _h);
 }
 
 void Scroller::setVerticalScrollPosition(double position)
 {
-    setPosition(Axis::V, position);
+    setScrollValue(Axis::V, position);
     if (!isScrolling()) _vPage = pageFor(Axis::V, _v);
 }
 
-void Scroller::setPosition(Axis axis, double value)
+void Scroller::setScrollValue(Axis axis, double value)
 {
     if (std::isnan(value)) return;
     double& p = axis == Axis::H ? _h : _v;
@@ -294,6 +294,10 @@ bool Scroller::startDrag(Axis axis, const QPointF& local)
         stopAnimations();
         showBars();
         dragStarted();
+        const int id = _touchId;
+        dispatchEventWith(EVENT_BEGIN_INTERACTION, false, info);
+        // A listener may have stopped or disabled the scroller.
+        if (_touchId != id || isDisposed()) return false;
     }
     if (axis == Axis::H) {
         _draggingH = true;
@@ -353,9 +357,9 @@ void Scroller::onTouch(Event& event)
         if (!_draggingV && canDrag(Axis::V) && std::abs(local.y() - _anchor.y()) >= threshold)
             startDrag(Axis::V, local);
         if (_touchId != id || _ignoreTouch) return;
-        if (_draggingH) setPosition(Axis::H, elastic(_startH - (local.x() - _anchor.x()), _maxH));
+        if (_draggingH) setScrollValue(Axis::H, elastic(_startH - (local.x() - _anchor.x()), _maxH));
         if (_touchId != id) return;
-        if (_draggingV) setPosition(Axis::V, elastic(_startV - (local.y() - _anchor.y()), _maxV));
+        if (_draggingV) setScrollValue(Axis::V, elastic(_startV - (local.y() - _anchor.y()), _maxV));
         return;
     }
 
@@ -449,7 +453,7 @@ void Scroller::animate(Axis axis, double target, double seconds, bool elasticRet
     }
     _pendingComplete = true;
     auto get = [this, axis] { return axis == Axis::H ? _h : _v; };
-    auto set = [this, axis](double v) { setPosition(axis, v); };
+    auto set = [this, axis](double v) { setScrollValue(axis, v); };
     tween = anim::Tween::create(*this, get, set, seconds,
                                 elasticReturn ? anim::transitions::easeOut : anim::transitions::easeOutCubic);
     tween->to(target).onComplete([this, axis] {
@@ -566,8 +570,8 @@ void Scroller::clampIdle()
     if (isScrolling()) return;
     const double h = std::clamp(_h, 0.0, _maxH);
     const double v = std::clamp(_v, 0.0, _maxV);
-    if (h != _h) setPosition(Axis::H, h);
-    if (v != _v) setPosition(Axis::V, v);
+    if (h != _h) setScrollValue(Axis::H, h);
+    if (v != _v) setScrollValue(Axis::V, v);
     _hPage = pageFor(Axis::H, _h);
     _vPage = pageFor(Axis::V, _v);
 }

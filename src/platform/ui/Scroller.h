@@ -198,7 +198,7 @@ private:
     void endTouch(bool interactionEnded);
     void finishDrag();
     double elastic(double raw, double max) const;
-    void setPosition(Axis axis, double value);
+    void setScrollValue(Axis axis, double value);
     void animate(Axis axis, double target, double seconds, bool elasticReturn);
     void axisAnimationDone();
     void stopAnimations();
