@@ -226,6 +226,30 @@ TEST_F(CustomDownloaderTest, AFullReadBufferIsTakenOnceAWriteHasDrained)
     EXPECT_TRUE(readAll(d->targetPath()) == body) << "the file differs from the body";
 }
 
+TEST_F(CustomDownloaderTest, AnOwnerMayDropTheDownloaderInsideAnyOfItsEvents)
+{
+    const std::string body = patterned(200 * 1024);
+    Faults trickle;
+    trickle.trickleChunk = 16 * 1024;
+    server.route("GET", "/big.pdf", withFaults(Reply::text(body, "application/pdf"), trickle));
+    for (const char* event : {CustomDownloader::HTTP_STATUS, CustomDownloader::PROGRESS, CustomDownloader::COMPLETE}) {
+        SCOPED_TRACE(event);
+        recorder = Recorder{};
+        auto d = make("/big.pdf");
+        bool dropped = false;
+        d->addEventListener(event, makeListener([&](Event&) {
+            d->dispose();
+            d.reset(); // the last reference: gone once the event has been delivered
+            dropped = true;
+        }));
+        ASSERT_TRUE(d->download());
+        ASSERT_TRUE(pumpUntil([&] { return dropped; }));
+        pumpPending();
+        EXPECT_EQ(recorder.count("complete") + recorder.count("error") + recorder.count("stop"),
+                  std::string(event) == CustomDownloader::COMPLETE ? 1 : 0);
+    }
+}
+
 TEST_F(CustomDownloaderTest, ASmallBodyIsWrittenInOnePieceWithoutProgress)
 {
     const std::string body = patterned(5120);
