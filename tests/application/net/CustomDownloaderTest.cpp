@@ -113,6 +113,17 @@ protected:
         return d;
     }
 
+    // A download that has written its first chunk and then gets no more bytes.
+    std::shared_ptr<CustomDownloader> startStalledMidBody()
+    {
+        Faults stall;
+        stall.stallAfter = 20000;
+        server.route("GET", "/slow.pdf", withFaults(Reply::text(patterned(80000), "application/pdf"), stall));
+        auto d = make("/slow.pdf");
+        if (!d->download() || !pumpUntil([&] { return recorder.count("progress") >= 1; })) return nullptr;
+        return d;
+    }
+
     void waitForEnd()
     {
         ASSERT_TRUE(pumpUntil([&] { return recorder.ended(); }));
@@ -339,12 +350,8 @@ TEST_F(CustomDownloaderTest, AStalledTransferEndsWithTheInactivityTimeOut)
 
 TEST_F(CustomDownloaderTest, StopEndsATransferOnceTheFileIsClosed)
 {
-    Faults stall;
-    stall.stallAfter = 20000;
-    server.route("GET", "/slow.pdf", withFaults(Reply::text(patterned(80000), "application/pdf"), stall));
-    auto d = make("/slow.pdf");
-    ASSERT_TRUE(d->download());
-    ASSERT_TRUE(pumpUntil([&] { return recorder.count("progress") >= 1; }));
+    auto d = startStalledMidBody();
+    ASSERT_TRUE(d);
     const int closedBefore = server.connectionsClosed();
 
     d->stop();
@@ -405,12 +412,8 @@ TEST_F(CustomDownloaderTest, AFailedStartIsReportedByError)
 
 TEST_F(CustomDownloaderTest, DisposeEndsQuietly)
 {
-    Faults stall;
-    stall.stallAfter = 20000;
-    server.route("GET", "/slow.pdf", withFaults(Reply::text(patterned(80000), "application/pdf"), stall));
-    auto d = make("/slow.pdf");
-    ASSERT_TRUE(d->download());
-    ASSERT_TRUE(pumpUntil([&] { return recorder.count("progress") >= 1; }));
+    auto d = startStalledMidBody();
+    ASSERT_TRUE(d);
     d->dispose();
     pumpPending();
     clock.advance(60000);
