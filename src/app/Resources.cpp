@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 
 #include "app/BuiltinTexts.h"
+#include "model/resources/ModelResources.h"
 
 namespace app {
 
@@ -36,13 +37,14 @@ void Resources::buildDefaults()
     }
 }
 
-void Resources::applyFromModel(std::shared_ptr<const model::resources::ModelResources> model, const Texts& translations,
-                               Images images)
+void Resources::applyFromModel(std::shared_ptr<const model::resources::ModelResources> model)
 {
     clear();
     _model = std::move(model);
-    addTranslations(translations);
-    _images = std::move(images);
+    if (!_model) return;
+    if (_model->translations) addTranslations(_model->translations->named());
+    // An image without a type is under no name and so never looked up.
+    if (_model->images) _images = _model->images->named();
 }
 
 void Resources::addTranslations(const Texts& translations)

@@ -49,10 +49,9 @@ public:
     const std::shared_ptr<const model::resources::ModelResources>& model() const { return _model; }
 
     // Replaces everything with a parsed resources file: keeps the model,
-    // takes its translations and its image table (the records are shared,
-    // not copied). Links are not taken.
-    void applyFromModel(std::shared_ptr<const model::resources::ModelResources> model, const Texts& translations,
-                        Images images = {});
+    // takes its translations and the images of its image table (the records
+    // are shared, not copied). Links are not taken. None clears everything.
+    void applyFromModel(std::shared_ptr<const model::resources::ModelResources> model);
     // Enters every translation; an existing key takes the new text.
     void addTranslations(const Texts& translations);
     std::optional<std::string> getTranslation(std::string_view key, bool nullIfMissing = false,

@@ -243,15 +243,23 @@ private:
         return out;
     }
 
-    Table<ModelImage> imageTable(const std::vector<Element>& elements) const
+    // One record per element, keyed by the record's `key` field; a later key
+    // replaces an earlier one. None when there is no element at all.
+    template <class Record, class Build>
+    static Table<Record> keyedTable(const std::vector<Element>& elements, Text Record::*key, Build build)
     {
         if (elements.empty()) return std::nullopt;
-        KeyedTable<std::shared_ptr<ModelImage>> table;
+        KeyedTable<std::shared_ptr<Record>> table;
         for (const Element& e : elements) {
-            auto img = image(e);
-            table.set(img->type, img);
+            std::shared_ptr<Record> record = build(e);
+            table.set(record.get()->*key, record);
         }
         return table;
+    }
+
+    Table<ModelImage> imageTable(const std::vector<Element>& elements) const
+    {
+        return keyedTable(elements, &ModelImage::type, [this](const Element& e) { return image(e); });
     }
 
     std::shared_ptr<ModelImage> firstImage(const Element& parent) const
@@ -330,13 +338,7 @@ private:
 
     Table<ModelIntent> intentTable(const std::vector<Element>& elements) const
     {
-        if (elements.empty()) return std::nullopt;
-        KeyedTable<std::shared_ptr<ModelIntent>> table;
-        for (const Element& e : elements) {
-            auto i = intent(e);
-            table.set(i->linkage, i);
-        }
-        return table;
+        return keyedTable(elements, &ModelIntent::linkage, [this](const Element& e) { return intent(e); });
     }
 
     std::shared_ptr<ModelIntent> firstIntent(const Element& parent) const
@@ -643,38 +645,30 @@ std::shared_ptr<ModelTemplateBlockBase> Reader::block(const Element& e, const st
     if (type == "home") {
         auto out = std::make_shared<ModelTemplateBlockHome>();
         out->headline = firstTextOfType(e, "headline");
-        auto columns = e.children("container");
-        if (!columns.empty()) {
-            KeyedTable<std::shared_ptr<ModelTemplateBlockHomeContainer>> table;
-            for (const Element& c : columns) {
-                auto column = std::make_shared<ModelTemplateBlockHomeContainer>();
-                column->clickArea = clickArea(c.firstChild("click-area"));
-                column->type = trimmedAttribute(c, "type");
-                column->subline = firstTextOfType(c, "subline");
-                column->intents = intentTable(grouped(c, "intents", "intent"));
-                table.set(column->type, column);
-            }
-            out->container = std::move(table);
-        }
+        out->container = keyedTable(e.children("container"), &ModelTemplateBlockHomeContainer::type,
+                                    [this](const Element& c) {
+                                        auto column = std::make_shared<ModelTemplateBlockHomeContainer>();
+                                        column->clickArea = clickArea(c.firstChild("click-area"));
+                                        column->type = trimmedAttribute(c, "type");
+                                        column->subline = firstTextOfType(c, "subline");
+                                        column->intents = intentTable(grouped(c, "intents", "intent"));
+                                        return column;
+                                    });
         out->image = firstImageOfType(e, "background");
         return out;
     }
     if (type == "home-variant-2") {
         auto out = std::make_shared<ModelTemplateBlockHomeVariant2>();
         out->headline = firstTextOfType(e, "headline");
-        auto columns = e.children("container");
-        if (!columns.empty()) {
-            KeyedTable<std::shared_ptr<ModelTemplateBlockHomeContainerVariant2>> table;
-            for (const Element& c : columns) {
-                auto column = std::make_shared<ModelTemplateBlockHomeContainerVariant2>();
-                column->type = trimmedAttribute(c, "type");
-                column->subline = firstTextOfType(c, "subline");
-                column->intents = intentTable(grouped(c, "intents", "intent"));
-                column->image = firstImage(c);
-                table.set(column->type, column);
-            }
-            out->container = std::move(table);
-        }
+        out->container = keyedTable(e.children("container"), &ModelTemplateBlockHomeContainerVariant2::type,
+                                    [this](const Element& c) {
+                                        auto column = std::make_shared<ModelTemplateBlockHomeContainerVariant2>();
+                                        column->type = trimmedAttribute(c, "type");
+                                        column->subline = firstTextOfType(c, "subline");
+                                        column->intents = intentTable(grouped(c, "intents", "intent"));
+                                        column->image = firstImage(c);
+                                        return column;
+                                    });
         out->logo = firstImageOfType(e, "logo");
         return out;
     }

@@ -1,9 +1,12 @@
 #include "app/BuiltinTexts.h"
 #include "app/Resources.h"
+#include "model/base/ModelImage.h"
+#include "model/resources/ModelResources.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <optional>
 #include <set>
@@ -216,17 +219,43 @@ TEST_F(ResourcesTest, KeyFoundNowhere)
 
 TEST_F(ResourcesTest, ApplyingAModelReplacesEverythingBefore)
 {
-    EXPECT_EQ(resources.model(), nullptr);
-    resources.applyFromModel(nullptr, {{"button-back", "Back"}, {"imagepopup-error", "Image missing"}});
-    resources.addLinks({{"imprint", "file:///imprint.html"}});
-    EXPECT_EQ(text("imagepopup-error"), "Image missing");
-    EXPECT_EQ(resources.getLink("imprint"), "file:///imprint.html");
+    auto normal = std::make_shared<model::base::ModelImage>();
+    auto untyped = std::make_shared<model::base::ModelImage>();
+    auto first = std::make_shared<model::resources::ModelResources>();
+    first->translations.emplace();
+    first->translations->set(std::string("button-back"), "Back");
+    first->translations->set(std::string("imagepopup-error"), "Image missing");
+    first->translations->set(std::string("empty"), "");
+    first->images.emplace();
+    first->images->set(std::string("normal"), normal);
+    first->images->set(std::nullopt, untyped);
+    first->links.emplace();
+    first->links->set(std::string("imprint"), "file:///imprint.html");
 
-    resources.applyFromModel(nullptr, {{"button-back", "Zurück"}});
+    EXPECT_EQ(resources.model(), nullptr);
+    resources.applyFromModel(first);
+    EXPECT_EQ(resources.model(), first);
+    EXPECT_EQ(text("imagepopup-error"), "Image missing");
+    EXPECT_EQ(text("empty", std::nullopt, true), "") << "an empty text is an answer";
+    EXPECT_EQ(resources.getImage("normal"), normal) << "the model's record itself";
+    EXPECT_EQ(resources.getImage(""), nullptr) << "an image without a type is found under no name";
+    EXPECT_EQ(resources.getLink("imprint"), std::nullopt) << "links are not taken from a model";
+    resources.addLinks({{"imprint", "file:///imprint.html"}});
+
+    auto second = std::make_shared<model::resources::ModelResources>();
+    second->translations.emplace();
+    second->translations->set(std::string("button-back"), "Zurück");
+    resources.applyFromModel(second);
+    EXPECT_EQ(resources.model(), second);
     EXPECT_EQ(text("button-back"), "Zurück");
     EXPECT_EQ(text("imagepopup-error"), "imagepopup-error") << "a key of the first model is gone";
-    EXPECT_EQ(resources.getLink("imprint"), std::nullopt) << "links are not taken from a model";
+    EXPECT_EQ(resources.getImage("normal"), nullptr) << "and so are its images";
+    EXPECT_EQ(resources.getLink("imprint"), std::nullopt) << "and links added meanwhile";
     EXPECT_EQ(text("tpl-market-headline", "deu"), "Willkommen") << "the built-in texts are rebuilt";
+
+    resources.applyFromModel(nullptr);
+    EXPECT_EQ(resources.model(), nullptr);
+    EXPECT_EQ(text("button-back"), "button-back");
 }
 
 TEST_F(ResourcesTest, ClearAndDispose)

@@ -96,6 +96,11 @@ void CustomDownloader::onProgress(const platform::net::Progress& progress)
 {
     if (!_downloading || _finished) return;
     _speedMonitor->setLastProgress(static_cast<std::uint32_t>(progress.loaded));
+    writeChunk(progress);
+}
+
+void CustomDownloader::writeChunk(const platform::net::Progress& progress)
+{
     if (_writing || !_http || _http->bytesAvailable() <= CHUNK_THRESHOLD) return;
     try {
         writeAvailable();
@@ -140,6 +145,10 @@ void CustomDownloader::onTransferComplete()
 void CustomDownloader::onDrain()
 {
     _writing = false;
+    // What arrived during the write waits in the request's bounded buffer.
+    // Once that is full the connection pauses and sends no more progress, so
+    // the drain takes it; otherwise the download would wait for ever.
+    if (_downloading && !_finished && _http) writeChunk(_http->progress());
 }
 
 void CustomDownloader::onStreamError()

@@ -17,8 +17,8 @@ namespace application::net {
 //
 // The body goes to disk in chunks while it arrives (everything waiting once
 // more than 5120 bytes are, one chunk being written at a time; meanwhile the
-// bytes wait in the HTTP request's bounded buffer), so the whole body is
-// never held in memory. It is written under a temporary name beside the
+// bytes wait in the HTTP request's bounded buffer, taken as soon as the
+// write has drained), so the whole body is never held in memory. It is written under a temporary name beside the
 // target ("<target>.download") and renamed to the target only once every
 // byte is on disk and the file is closed: a half file never stands under the
 // target's name. A body shorter than the length its response announced is a
@@ -79,6 +79,7 @@ public:
 private:
     void onStatus(const platform::net::ResponseHead& head);
     void onProgress(const platform::net::Progress& progress);
+    void writeChunk(const platform::net::Progress& progress);
     void onTransferComplete();
     void onDrain();
     void onStreamError();

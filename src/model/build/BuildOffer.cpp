@@ -8,20 +8,29 @@
 
 namespace model::build {
 
+namespace {
+
+// The first entry of an offer list that satisfies pred, or nullptr.
+template <class T, class Pred>
+std::shared_ptr<T> firstWhere(const std::optional<std::vector<std::shared_ptr<T>>>& list, Pred pred)
+{
+    if (!list) return nullptr;
+    for (const auto& entry : *list) {
+        if (entry && pred(*entry)) return entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<base::ModelImage> findImage(const ImageTable& images, std::string_view type)
 {
-    if (!images) return nullptr;
-    auto it = images->find(type);
-    return it == images->end() ? nullptr : it->second;
+    return images ? images->get(type) : nullptr;
 }
 
 std::shared_ptr<BuildLanguage> BuildMarket::getLanguage(std::string_view wanted) const
 {
-    if (!languages) return nullptr;
-    for (const auto& language : *languages) {
-        if (language && language->code == wanted) return language;
-    }
-    return nullptr;
+    return firstWhere(languages, [&](const BuildLanguage& l) { return l.code == wanted; });
 }
 
 bool BuildMarket::isValid() const
@@ -46,34 +55,19 @@ bool BuildPackageFlag::isValid() const
     return code && _hash && !_hash->empty() && !std::isnan(size);
 }
 
-namespace {
-
-template <class Pred>
-std::shared_ptr<BuildPackageFlag> firstFlag(const std::optional<std::vector<std::shared_ptr<BuildPackageFlag>>>& flags,
-                                            Pred pred)
-{
-    if (!flags) return nullptr;
-    for (const auto& flag : *flags) {
-        if (flag && pred(*flag)) return flag;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 std::shared_ptr<BuildPackageFlag> BuildPackage::getSelectedFlag() const
 {
-    return firstFlag(flags, [](const BuildPackageFlag& f) { return f.selected; });
+    return firstWhere(flags, [](const BuildPackageFlag& f) { return f.selected; });
 }
 
 std::shared_ptr<BuildPackageFlag> BuildPackage::getFlag(std::string_view wanted) const
 {
-    return firstFlag(flags, [&](const BuildPackageFlag& f) { return f.code == wanted; });
+    return firstWhere(flags, [&](const BuildPackageFlag& f) { return f.code == wanted; });
 }
 
 std::shared_ptr<BuildPackageFlag> BuildPackage::getFlagByHash(std::string_view hash) const
 {
-    return firstFlag(flags, [&](const BuildPackageFlag& f) { return f.holdsHash(hash); });
+    return firstWhere(flags, [&](const BuildPackageFlag& f) { return f.holdsHash(hash); });
 }
 
 bool BuildPackage::isValid() const

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <limits>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include "model/base/ModelTypes.h"
+
+#include <string_view>
 
 namespace model::base {
 class ModelImage;
@@ -13,14 +10,14 @@ class ModelImage;
 
 namespace model::build {
 
-// A text that may be absent: "not given" stays apart from the empty text.
-using Text = std::optional<std::string>;
+// The catalogue offer uses the content model's value types: a text that may
+// be absent, NaN for a number not given, and keyed image tables.
+using base::NaN;
+using base::Text;
 
 // The images of an offer by image type ("flag", "icon"); absent when the
 // reply had none.
-using ImageTable = std::optional<std::map<std::string, std::shared_ptr<base::ModelImage>, std::less<>>>;
-
-inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+using ImageTable = base::Table<base::ModelImage>;
 
 // The image of one type, or nullptr.
 std::shared_ptr<base::ModelImage> findImage(const ImageTable& images, std::string_view type);

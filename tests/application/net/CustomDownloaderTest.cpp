@@ -15,7 +15,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,17 @@ protected:
         return d;
     }
 
+    // A download that has written its first chunk and then gets no more bytes.
+    std::shared_ptr<CustomDownloader> startStalledMidBody()
+    {
+        Faults stall;
+        stall.stallAfter = 20000;
+        server.route("GET", "/slow.pdf", withFaults(Reply::text(patterned(80000), "application/pdf"), stall));
+        auto d = make("/slow.pdf");
+        if (!d->download() || !pumpUntil([&] { return recorder.count("progress") >= 1; })) return nullptr;
+        return d;
+    }
+
     void waitForEnd()
     {
         ASSERT_TRUE(pumpUntil([&] { return recorder.ended(); }));
@@ -160,6 +173,92 @@ TEST_F(CustomDownloaderTest, StreamsALargeBodyIntoTheFileInChunks)
     waitForEnd();
     EXPECT_EQ(recorder.last(), "complete");
     EXPECT_EQ(readAll(d->targetPath()), body);
+}
+
+// Holds the first chunk write of a file on its worker until released, so the
+// request's read buffer fills up meanwhile.
+class HeldFirstWrite {
+public:
+    HeldFirstWrite()
+    {
+        platform::file::FaultInjector::setHook([this](platform::file::FileOp op, const std::string&) {
+            if (op != platform::file::FileOp::Write) return 0;
+            std::unique_lock lock(_mutex);
+            if (_used) return 0;
+            _used = true;
+            _changed.wait(lock, [this] { return _released; });
+            return 0;
+        });
+    }
+    ~HeldFirstWrite() { release(); }
+    void release()
+    {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _used = false;
+    bool _released = false;
+    platform::file::ScopedFaults _faults;
+};
+
+TEST_F(CustomDownloaderTest, AFullReadBufferIsTakenOnceAWriteHasDrained)
+{
+    // While a chunk is being written, the bytes wait in the request's bounded
+    // buffer; once it is full the connection pauses and no more progress comes.
+    // The drain of the write must take them, or the download never ends.
+    const std::string body = patterned(300 * 1024);
+    server.route("GET", "/big.pdf", Reply::text(body, "application/pdf"));
+    auto request = platform::net::Request::get(server.url("/big.pdf"));
+    request.readBufferSize = 16 * 1024;
+    request.inactivityTimeoutMs = 0; // the clock below samples the speed only
+    auto d = std::make_shared<CustomDownloader>(request, target());
+    recorder.attach(*d);
+
+    HeldFirstWrite held;
+    ASSERT_TRUE(d->download());
+    ASSERT_TRUE(pumpUntil([&] { return recorder.count("progress") == 1; }));
+    const std::int64_t taken = recorder.progress.front().loaded;
+
+    // The bytes that have arrived: the speed samples of each second add up to them.
+    std::int64_t arrived = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        clock.advance(1000);
+        arrived += d->speedMonitor().getSpeed();
+        return arrived - taken >= request.readBufferSize;
+    })) << "the buffer fills while the write is held";
+    held.release();
+    waitForEnd();
+    EXPECT_EQ(recorder.last(), "complete");
+    EXPECT_TRUE(readAll(d->targetPath()) == body) << "the file differs from the body";
+}
+
+TEST_F(CustomDownloaderTest, AnOwnerMayDropTheDownloaderInsideAnyOfItsEvents)
+{
+    const std::string body = patterned(200 * 1024);
+    Faults trickle;
+    trickle.trickleChunk = 16 * 1024;
+    server.route("GET", "/big.pdf", withFaults(Reply::text(body, "application/pdf"), trickle));
+    for (const char* event : {CustomDownloader::HTTP_STATUS, CustomDownloader::PROGRESS, CustomDownloader::COMPLETE}) {
+        SCOPED_TRACE(event);
+        recorder = Recorder{};
+        auto d = make("/big.pdf");
+        bool dropped = false;
+        d->addEventListener(event, makeListener([&](Event&) {
+            d->dispose();
+            d.reset(); // the last reference: gone once the event has been delivered
+            dropped = true;
+        }));
+        ASSERT_TRUE(d->download());
+        ASSERT_TRUE(pumpUntil([&] { return dropped; }));
+        pumpPending();
+        EXPECT_EQ(recorder.count("complete") + recorder.count("error") + recorder.count("stop"),
+                  std::string(event) == CustomDownloader::COMPLETE ? 1 : 0);
+    }
 }
 
 TEST_F(CustomDownloaderTest, ASmallBodyIsWrittenInOnePieceWithoutProgress)
@@ -251,12 +350,8 @@ TEST_F(CustomDownloaderTest, AStalledTransferEndsWithTheInactivityTimeOut)
 
 TEST_F(CustomDownloaderTest, StopEndsATransferOnceTheFileIsClosed)
 {
-    Faults stall;
-    stall.stallAfter = 20000;
-    server.route("GET", "/slow.pdf", withFaults(Reply::text(patterned(80000), "application/pdf"), stall));
-    auto d = make("/slow.pdf");
-    ASSERT_TRUE(d->download());
-    ASSERT_TRUE(pumpUntil([&] { return recorder.count("progress") >= 1; }));
+    auto d = startStalledMidBody();
+    ASSERT_TRUE(d);
     const int closedBefore = server.connectionsClosed();
 
     d->stop();
@@ -317,12 +412,8 @@ TEST_F(CustomDownloaderTest, AFailedStartIsReportedByError)
 
 TEST_F(CustomDownloaderTest, DisposeEndsQuietly)
 {
-    Faults stall;
-    stall.stallAfter = 20000;
-    server.route("GET", "/slow.pdf", withFaults(Reply::text(patterned(80000), "application/pdf"), stall));
-    auto d = make("/slow.pdf");
-    ASSERT_TRUE(d->download());
-    ASSERT_TRUE(pumpUntil([&] { return recorder.count("progress") >= 1; }));
+    auto d = startStalledMidBody();
+    ASSERT_TRUE(d);
     d->dispose();
     pumpPending();
     clock.advance(60000);

@@ -2,6 +2,7 @@
 #include "model/build/BuildMarket.h"
 #include "model/build/BuildPackage.h"
 #include "model/build/BuildPackageFlag.h"
+#include "model/base/ModelImage.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +64,22 @@ TEST(BuildOffer, MarketNeedsCodeNameAndALanguage)
     EXPECT_EQ(market.getLanguage("fra"), nullptr);
 }
 
-TEST(BuildOffer, MarketWithoutImagesHasNoFlag)
+TEST(BuildOffer, FlagAndIconByImageType)
 {
     BuildMarket market;
-    EXPECT_EQ(market.getFlag(), nullptr);
+    EXPECT_EQ(market.getFlag(), nullptr) << "a reply without images";
     market.images.emplace();
     EXPECT_EQ(market.getFlag(), nullptr) << "a table without a flag";
+    auto flagImage = std::make_shared<model::base::ModelImage>();
+    flagImage->type = "flag";
+    market.images->set(flagImage->type, flagImage);
+    market.images->set(std::string("icon"), std::make_shared<model::base::ModelImage>());
+    EXPECT_EQ(market.getFlag(), flagImage);
+
     BuildPackage package;
     EXPECT_EQ(package.getIcon(), nullptr);
+    package.images = market.images;
+    EXPECT_EQ(package.getIcon(), market.images->get("icon"));
 }
 
 TEST(BuildOffer, FlagCollectsItsHashesAsAList)
