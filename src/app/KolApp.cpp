@@ -176,13 +176,7 @@ void KolApp::onTempCleared()
         auto parsed = model::ModelParser::parseFile(build->getStartupFile());
         auto model = std::dynamic_pointer_cast<model::resources::ModelResources>(parsed);
         if (model && model->valid()) {
-            Resources::Texts translations;
-            for (const auto& [key, text] : model->translations->named()) translations.emplace(key, text);
-            Resources::Images images;
-            if (model->images) {
-                for (const auto& [type, image] : model->images->named()) images.emplace(type, image);
-            }
-            resources->applyFromModel(model, translations, std::move(images));
+            resources->applyFromModel(model);
             dispatchEventWith(EVENT_LOAD_BUILD);
             return;
         }
