@@ -1,6 +1,6 @@
-// The process entry: sets up Qt, the UI-thread scheduler, the desktop
-// runtime and the tablet-sized display window, and boots the app through
-// its entry object, Main.
+// The process entry: sets up Qt, the UI-thread scheduler, the HTTP client,
+// the desktop runtime and the tablet-sized display window, and boots the app
+// through its entry object, Main.
 //
 // Launch options (every argument also reaches the runtime's invocation, where
 // a debug build takes "runConfig=NAME" to pick another run configuration):
@@ -18,6 +18,7 @@
 #include "platform/core/QtScheduler.h"
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/Renderer.h"
+#include "platform/net/HttpClient.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
     const LaunchOptions launch = readLaunchOptions(platform::launchArguments());
 
     platform::QtScheduler scheduler;
+    // The app's requests (catalogue, loyalty, pictures) go through the current client.
+    platform::net::HttpClient http;
     platform::DesktopRuntime::Options options;
     options.applicationId = kol::build::APP_ID;
     options.applicationVersion = kol::build::APP_VERSION;

@@ -1,10 +1,14 @@
 #include "application/core/Application.h"
 
 #include "application/core/Boot.h"
+#include "application/core/NativeStage.h"
 #include "application/debug/Debugger.h"
 #include "application/screen/Dispatcher.h"
+#include "application/screen/Screen.h"
 #include "application/service/ServiceProvider.h"
 #include "application/task/Task.h"
+#include "application/utils/BitmapLoader.h"
+#include "model/AppFacts.h"
 
 #include <stdexcept>
 
@@ -26,9 +30,12 @@ Application::Application(Boot& boot) : _boot(boot)
     try {
         configuration = std::make_unique<Configuration>(boot.runConfig);
         device = std::make_unique<device::Device>(boot.runConfig);
+        // The content reader applies this run's version and device from now on.
+        model::AppFacts::setCurrent(model::AppFacts::of(*configuration, *device));
         preferences = std::make_unique<Preferences>(boot.runConfig, *device);
         _tasks = std::make_shared<TaskRegistry>();
     } catch (...) {
+        model::AppFacts::setCurrent(nullptr);
         g_instance = nullptr;
         throw;
     }
@@ -38,8 +45,18 @@ Application::Application(Boot& boot) : _boot(boot)
 
 Application::~Application()
 {
-    if (g_instance == this) g_instance = nullptr;
+    if (g_instance == this) {
+        resetHooks();
+        g_instance = nullptr;
+    }
     if (_tasks) _tasks->dispose();
+}
+
+void Application::resetHooks()
+{
+    screen::Screen::setDefaultStage({});
+    screen::Screen::setThemeScaleSource({});
+    model::AppFacts::setCurrent(nullptr);
 }
 
 bool Application::autoremoveDisabled() const
@@ -52,6 +69,11 @@ bool Application::autoremoveDisabled() const
 void Application::start()
 {
     if (dispatcher || isDisposed()) return;
+    // Screens made without a size take the stage's; set before the screen
+    // root exists, since it may make screens as it is built.
+    screen::Screen::setDefaultStage(_boot.nativeStage().displayStage());
+    // The screen root offers no theme yet, so screens take the scale 1.
+    screen::Screen::setThemeScaleSource([] { return screen::Screen::NONE; });
     auto made = _boot.ScreenDispatcher ? _boot.ScreenDispatcher() : std::make_shared<screen::Dispatcher>();
     if (!made) throw std::logic_error("The screen root factory made nothing");
     dispatcher = made;
@@ -180,6 +202,8 @@ void Application::dispose()
 {
     if (isDisposed()) return;
     auto pin = lifeline().pin();
+    // No picture of this run arrives after it.
+    utils::BitmapLoader::dispose();
     if (serviceProvider) {
         serviceProvider->dispose();
         serviceProvider.reset();
@@ -193,7 +217,11 @@ void Application::dispose()
     _subscriptions.clear();
     if (parent()) removeFromParent(false);
     platform::display::Sprite::dispose();
-    if (g_instance == this) g_instance = nullptr;
+    if (g_instance == this) {
+        // The next boot's application sets them afresh.
+        resetHooks();
+        g_instance = nullptr;
+    }
 }
 
 } // namespace application::core

@@ -4,8 +4,10 @@
 #include "application/core/DisplayEngine.h"
 #include "application/core/NativeStage.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/GestureManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TouchProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,8 +132,41 @@ void Boot::boot()
     if (width.is_number() && height.is_number()) {
         _nativeStage->displayStage()->setSize(width.get<double>(), height.get<double>());
     }
+    if (!_touchProcessor) connectTouchInput();
+    if (auto* gestures = gestureManager()) {
+        // Below any tester of higher priority; one per boot, bound to this
+        // boot's stage.
+        _hitTester = std::make_shared<platform::display::StageHitTester>(*_engine->stage());
+        gestures->addHitTester(_hitTester, -1);
+    }
     _engine->createRoot([this] { return std::make_shared<Application>(*this); });
     onRootCreated();
+}
+
+void Boot::connectTouchInput()
+{
+    _touchProcessor = std::make_shared<platform::display::TouchProcessor>(*_nativeStage->displayStage());
+    if (platform::display::GestureManager::hasCurrent()) {
+        _gestures = &platform::display::GestureManager::current();
+    } else {
+        _ownGestures = std::make_shared<platform::display::GestureManager>();
+        _gestures = _ownGestures.get();
+    }
+    _gesturesLife = _gestures->lifeline();
+    _gestures->listenTo(*_touchProcessor);
+    _nativeStage->connectTouches(*_touchProcessor);
+}
+
+platform::display::GestureManager* Boot::gestureManager() const
+{
+    return _gesturesLife.alive() ? _gestures : nullptr;
+}
+
+void Boot::withdrawHitTester()
+{
+    auto tester = std::move(_hitTester);
+    if (!tester) return;
+    if (auto* gestures = gestureManager()) gestures->removeHitTester(tester);
 }
 
 void Boot::onRootCreated()
@@ -299,6 +334,7 @@ void Boot::rebootNow()
 {
     if (!_isBooted) return;
     auto pin = lifeline().pin();
+    withdrawHitTester();
     _bootSubscriptions.clear();
     if (_engine) {
         _engine->stop();
@@ -321,6 +357,19 @@ void Boot::dispose()
     _waitSubscriptions.clear();
     _bootSubscriptions.clear();
     _lifeSubscriptions.clear();
+    withdrawHitTester();
+    // Touches still down end (cancelled) while their targets are there; the
+    // window's touch sink does nothing from now on.
+    if (_touchProcessor) {
+        _touchProcessor->dispose();
+        _touchProcessor.reset();
+    }
+    if (_ownGestures) {
+        _ownGestures->dispose();
+        _ownGestures.reset();
+    }
+    _gestures = nullptr;
+    _gesturesLife = {};
     if (_engine) {
         _engine->dispose();
         _engine.reset();

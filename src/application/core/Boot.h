@@ -14,7 +14,10 @@
 
 namespace platform::display {
 class DisplayObject;
-}
+class GestureManager;
+class HitTester;
+class TouchProcessor;
+} // namespace platform::display
 
 namespace application::screen {
 class Dispatcher;
@@ -32,6 +35,13 @@ class NativeStage;
 // starts the display engine with a new Application as its root. It keeps
 // the stage in step with the native stage, stops rendering while the app is
 // in the background, and can tear everything down and boot again (reboot).
+//
+// Touch input: at the first boot the entry object makes the touch processor
+// of the native stage's display stage (the window's touches reach it) and
+// hands it to gesture recognition, the gesture manager installed at that
+// time or else one of its own, which stays current for the object's life.
+// At every boot a hit tester over the stage joins gesture recognition at
+// priority -1; reboot and dispose() withdraw it.
 //
 // Subclasses (the app's Main) fill the profiles, the picture and the screen
 // root in their constructor; all of these are read only when booting.
@@ -83,6 +93,13 @@ public:
     NativeStage& nativeStage() const { return *_nativeStage; }
     // The running boot's engine; none before the first boot and between boots.
     DisplayEngine* engine() const { return _engine.get(); }
+    // The native touch input, from the first boot on (a headless native
+    // stage's touches are fed here); none before.
+    platform::display::TouchProcessor* touchProcessor() const { return _touchProcessor.get(); }
+    // The gesture recognition the touches go to; none before the first boot.
+    platform::display::GestureManager* gestureManager() const;
+    // The running boot's hit tester; none between boots.
+    const std::shared_ptr<platform::display::HitTester>& hitTester() const { return _hitTester; }
 
     // Takes the start-up picture off the stage (which frees its pixels) and
     // clears startupBackground; nothing when there is none.
@@ -129,6 +146,8 @@ private:
     void boot();
     void rebootNow();
     void selectProfile();
+    void connectTouchInput();
+    void withdrawHitTester();
     void showStartupBackground();
     void onRootCreated();
     void onResize();
@@ -138,6 +157,13 @@ private:
 
     std::shared_ptr<NativeStage> _nativeStage;
     std::unique_ptr<DisplayEngine> _engine;
+    std::shared_ptr<platform::display::TouchProcessor> _touchProcessor;
+    // The gesture manager the touches go to, and the one made here when none
+    // was installed.
+    platform::display::GestureManager* _gestures = nullptr;
+    platform::Disposable::Lifeline _gesturesLife;
+    std::shared_ptr<platform::display::GestureManager> _ownGestures;
+    std::shared_ptr<platform::display::HitTester> _hitTester;
     bool _isBooted = false;
     bool _isBootedOnce = false;
     bool _rebootPending = false;

@@ -1,6 +1,7 @@
 #include "application/core/DisplayWindowStage.h"
 
 #include "platform/display/DisplayWindow.h"
+#include "platform/display/TouchProcessor.h"
 
 #include <QEvent>
 #include <QObject>
@@ -51,6 +52,11 @@ double DisplayWindowStage::stageHeight() const
 const std::shared_ptr<platform::display::Stage>& DisplayWindowStage::displayStage() const
 {
     return _window.stage();
+}
+
+void DisplayWindowStage::connectTouches(platform::display::TouchProcessor& processor)
+{
+    processor.attachTo(_window);
 }
 
 } // namespace application::core

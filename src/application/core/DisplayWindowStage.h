@@ -13,7 +13,9 @@ namespace application::core {
 // The native stage of the desktop build: the display window. Its size is
 // the window's in stage units, its "resize" the window's resize events
 // (the first comes when it is shown). The window always shows the whole
-// stage at its view scale, so the viewport is only recorded.
+// stage at its view scale, so the viewport is only recorded. Its mouse and
+// touch-screen input reaches the stage through the touch processor the
+// entry object connects.
 class DisplayWindowStage final : public NativeStage {
 public:
     // The window must outlive this object.
@@ -27,6 +29,8 @@ public:
     const std::shared_ptr<platform::display::Stage>& displayStage() const override;
     QRectF viewport() const override { return _viewport; }
     void setViewport(const QRectF& rect) override { _viewport = rect; }
+    // The processor becomes the window's touch sink.
+    void connectTouches(platform::display::TouchProcessor& processor) override;
 
 private:
     class Filter;

@@ -8,7 +8,8 @@
 
 namespace platform::display {
 class Stage;
-}
+class TouchProcessor;
+} // namespace platform::display
 
 namespace application::core {
 
@@ -38,6 +39,11 @@ public:
     // the previous viewport then stays.
     virtual QRectF viewport() const = 0;
     virtual void setViewport(const QRectF& rect) = 0;
+
+    // Sends the surface's touches (mouse and touch screen, in stage units)
+    // to the processor from now on. A surface without touch input of its own
+    // has nothing to send; whoever drives it feeds the processor directly.
+    virtual void connectTouches(platform::display::TouchProcessor& processor) { (void)processor; }
 };
 
 // A native stage without a window, of a settable size: for tests and for

@@ -2,9 +2,16 @@
 
 #include "application/core/TaskRegistry.h"
 #include "application/debug/Debugger.h"
+#include "application/screen/Screen.h"
 #include "application/service/Service.h"
 #include "application/service/ServiceProvider.h"
 #include "application/task/Task.h"
+#include "application/utils/BitmapLoader.h"
+#include "model/AppFacts.h"
+#include "support/EventLoop.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <stdexcept>
@@ -15,6 +22,7 @@ using application::debug::Debugger;
 using application::service::Service;
 using application::service::ServiceProvider;
 using application::task::Task;
+using application::utils::BitmapLoader;
 using platform::Event;
 using platform::makeListener;
 
@@ -316,4 +324,74 @@ TEST_F(ApplicationTest, RestartIsPostedAndDisposesEverything)
     log.clear();
     clock.advance(1000);
     EXPECT_EQ(log, Log{"validate"});
+}
+
+TEST_F(ApplicationTest, ScreensAndTheModelLearnThisRunsFactsUntilItIsDisposed)
+{
+    runtime.setDebugger(true);
+    runtime.setApplication("test.app", "3.4.5");
+    double widthSeenByTheRoot = -1;
+    makeBoot([&](TestBoot& b) {
+        b.setProfiles({{"IOS-TABLET", profile("ios")}});
+        b.runConfig = profile("android");
+        // A screen made while the screen root is built already sees the stage.
+        b.ScreenDispatcher = [&] {
+            widthSeenByTheRoot = std::make_shared<application::screen::Screen>()->screenWidth;
+            return std::make_shared<Dispatcher>();
+        };
+    });
+    clock.advance(1000);
+    EXPECT_EQ(widthSeenByTheRoot, 1024);
+    EXPECT_EQ(model::AppFacts::current().deviceFamily(), "android");
+    EXPECT_EQ(model::AppFacts::current().deviceType(), "tablet");
+    EXPECT_EQ(model::AppFacts::current().appVersion().getVersionCode(), "3.4.5");
+    {
+        auto screen = std::make_shared<application::screen::Screen>();
+        EXPECT_EQ(screen->screenWidth, 1024);
+        EXPECT_EQ(screen->screenHeight, 768);
+        EXPECT_EQ(screen->scale, 1); // no theme yet
+    }
+
+    // The next run's facts replace this run's.
+    runtime.invoke({"runConfig=IOS-TABLET"});
+    app()->restart();
+    clock.runPending();
+    EXPECT_EQ(model::AppFacts::current().deviceFamily(), "ios");
+
+    boot->dispose();
+    EXPECT_EQ(app(), nullptr);
+    EXPECT_EQ(model::AppFacts::current().deviceFamily(), "desktop");
+    EXPECT_EQ(model::AppFacts::current().deviceType(), "desktop");
+    auto screen = std::make_shared<application::screen::Screen>();
+    EXPECT_EQ(screen->screenWidth, 0);
+    EXPECT_EQ(screen->screenHeight, 0);
+    EXPECT_EQ(screen->scale, 1);
+}
+
+TEST_F(ApplicationTest, PictureLoadsStillPendingAreDroppedWithTheApplication)
+{
+    bootWith(profile("android"));
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("pic.png").toStdString();
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(file)));
+
+    int oldEndings = 0;
+    const auto oldTicket = BitmapLoader::load(
+        file, [&](const BitmapLoader::Bitmap& b) { ++oldEndings; b.texture->dispose(); }, [&] { ++oldEndings; });
+    EXPECT_TRUE(BitmapLoader::isPending(oldTicket));
+    app()->restart();
+    clock.runPending();
+    ASSERT_NE(app(), nullptr);
+    EXPECT_FALSE(BitmapLoader::isPending(oldTicket));
+    EXPECT_EQ(BitmapLoader::pendingCount(), 0u);
+
+    // A load of the new run arrives; the dropped one never does.
+    int done = 0;
+    BitmapLoader::load(file, [&](const BitmapLoader::Bitmap& b) { ++done; b.texture->dispose(); });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done > 0; }));
+    testsupport::pumpPending();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(oldEndings, 0);
 }

@@ -1,6 +1,15 @@
 #include "BootFixture.h"
 
 #include "application/core/DisplayEngine.h"
+#include "application/core/DisplayWindowStage.h"
+#include "platform/display/DisplayWindow.h"
+#include "platform/display/GestureManager.h"
+#include "platform/display/Quad.h"
+#include "platform/display/TapGesture.h"
+#include "platform/display/TouchProcessor.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <stdexcept>
 #include <vector>
@@ -328,4 +337,149 @@ TEST_F(BootFixture, DisposingTheEntryObjectTearsEverythingDown)
     EXPECT_TRUE(dispatcher->isDisposed());
     EXPECT_EQ(stage().numChildren(), 0);
     EXPECT_TRUE(picture.lastTexture->image().isNull());
+}
+
+namespace {
+
+// A hit tester of the test's own that records being asked and answers nothing.
+struct AskedTester : platform::display::HitTester {
+    int asked = 0;
+    platform::display::DisplayObject* hitTest(QPointF) override
+    {
+        ++asked;
+        return nullptr;
+    }
+};
+
+// A button in the application's tree with a tap recogniser on it.
+struct TapTarget {
+    explicit TapTarget(Application& app)
+        : button(app.addChild(std::make_shared<platform::display::Quad>(100, 100))), tap(*button)
+    {
+        button->setPosition(200, 200);
+        tap.addEventListener(platform::display::Gesture::EVENT_RECOGNIZED,
+                             platform::makeListener([this](platform::Event&) { ++taps; }));
+    }
+    std::shared_ptr<platform::display::DisplayObject> button;
+    platform::display::TapGesture tap;
+    int taps = 0;
+};
+
+} // namespace
+
+TEST_F(BootFixture, AfterBootATapReachesARecogniserThroughTheTouchProcessor)
+{
+    makeBoot();
+    EXPECT_EQ(boot->touchProcessor(), nullptr);
+    clock.advance(1000);
+    auto* touches = boot->touchProcessor();
+    ASSERT_NE(touches, nullptr);
+    EXPECT_EQ(&touches->stage(), &stage());
+    // Without a gesture manager installed the entry object made one, current for new recognisers.
+    ASSERT_TRUE(platform::display::GestureManager::hasCurrent());
+    EXPECT_EQ(boot->gestureManager(), &platform::display::GestureManager::current());
+
+    TapTarget target(*app());
+    int touchEvents = 0;
+    target.button->addEventListener(platform::display::TouchProcessor::EVENT_TOUCH,
+                                    platform::makeListener([&](platform::Event&) { ++touchEvents; }));
+    touches->touchBegan(1, {250, 250});
+    clock.advance(80);
+    touches->touchEnded(1, {250, 250});
+    EXPECT_EQ(touchEvents, 2); // the button gets its touches too
+    EXPECT_EQ(target.taps, 1);
+    // A tap beside the button is not its tap.
+    touches->touchBegan(1, {150, 150});
+    touches->touchEnded(1, {150, 150});
+    EXPECT_EQ(target.taps, 1);
+
+    boot->dispose();
+    EXPECT_FALSE(platform::display::GestureManager::hasCurrent());
+}
+
+TEST_F(BootFixture, OneHitTesterAtPriorityMinusOneAcrossReboots)
+{
+    makeBoot();
+    clock.advance(1000);
+    auto* touches = boot->touchProcessor();
+    auto* gestures = boot->gestureManager();
+    ASSERT_NE(gestures, nullptr);
+    auto above = std::make_shared<AskedTester>();
+    auto below = std::make_shared<AskedTester>();
+    gestures->addHitTester(above, 0);
+    gestures->addHitTester(below, -2);
+
+    std::vector<std::weak_ptr<platform::display::HitTester>> earlier;
+    for (int boots = 1; boots <= 3; ++boots) {
+        SCOPED_TRACE(boots);
+        ASSERT_NE(boot->hitTester(), nullptr);
+        for (const auto& old : earlier) EXPECT_TRUE(old.expired()) << "an earlier boot's tester is still held";
+        // The processor and the manager are the first boot's; only the tester is new.
+        EXPECT_EQ(boot->touchProcessor(), touches);
+        EXPECT_EQ(boot->gestureManager(), gestures);
+
+        // The boot's tester answers for this boot's tree, below the tester
+        // of priority 0 and above the one of priority -2.
+        TapTarget target(*app());
+        above->asked = below->asked = 0;
+        touches->touchBegan(1, {250, 250});
+        touches->touchEnded(1, {250, 250});
+        EXPECT_EQ(target.taps, 1);
+        EXPECT_EQ(above->asked, 1);
+        EXPECT_EQ(below->asked, 0);
+        EXPECT_EQ(gestures->hitTest({250, 250}), target.button.get());
+
+        earlier.push_back(boot->hitTester());
+        target.tap.dispose();
+        app()->restart();
+        clock.runPending();
+    }
+    boot->dispose();
+    for (const auto& old : earlier) EXPECT_TRUE(old.expired());
+}
+
+TEST_F(BootFixture, AGestureManagerInstalledBeforeTheFirstBootGetsTheTouches)
+{
+    platform::display::GestureManager installed;
+    makeBoot();
+    clock.advance(1000);
+    EXPECT_EQ(boot->gestureManager(), &installed);
+    EXPECT_EQ(&platform::display::GestureManager::current(), &installed);
+    TapTarget target(*app());
+    boot->touchProcessor()->touchBegan(1, {250, 250});
+    boot->touchProcessor()->touchEnded(1, {250, 250});
+    EXPECT_EQ(target.taps, 1);
+    std::weak_ptr<platform::display::HitTester> tester = boot->hitTester();
+    target.tap.dispose();
+    boot->dispose();
+    EXPECT_TRUE(tester.expired());
+    EXPECT_EQ(&platform::display::GestureManager::current(), &installed);
+}
+
+TEST(BootWindow, ClicksOfTheWindowReachTheApplicationsRecognisers)
+{
+    platform::ManualClock clock;
+    testsupport::FakeRuntime runtime;
+    platform::display::DisplayWindow::Options options;
+    options.engine = platform::display::DisplayWindow::Engine::Raster;
+    options.stopRenderingOnDeactivate = false;
+    platform::display::DisplayWindow window(options);
+    TestBoot boot(std::make_shared<application::core::DisplayWindowStage>(window));
+    boot.runConfig = profile("desktop");
+    clock.advance(1000);
+    ASSERT_TRUE(boot.isBooted());
+    ASSERT_NE(Application::instance(), nullptr);
+
+    TapTarget target(*Application::instance());
+    auto click = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at(250, 250);
+        QMouseEvent e(type, at, window.canvas()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window.canvas(), &e);
+    };
+    click(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    clock.advance(80);
+    click(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(target.taps, 1);
+    target.tap.dispose();
+    boot.dispose();
 }
