@@ -204,8 +204,7 @@ private:
     std::optional<DropShadowFilter> _filter;
     mutable std::unique_ptr<CachedDrawing> _filterCache;
 
-    Scheduler* _frameScheduler = nullptr;
-    std::vector<TimerId> _pendingFrames;
+    std::vector<TimerHandle> _pendingFrames;
 };
 
 } // namespace platform::display

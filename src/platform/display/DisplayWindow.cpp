@@ -79,10 +79,10 @@ DisplayWindow::DisplayWindow(Options o)
     else _canvas = new RasterCanvas(this);
     fitToStage();
 
-    _scheduler = &Scheduler::current();
-    _frameListener = _scheduler->onFrame([this](double) {
+    Scheduler& scheduler = Scheduler::current();
+    _frameListener = TimerHandle(scheduler, scheduler.onFrame([this](double) {
         if (_stage->needsRender()) _canvas->update();
-    });
+    }));
 
     if (Runtime::hasInstance()) {
         Runtime& runtime = Runtime::instance();
@@ -100,8 +100,7 @@ DisplayWindow::DisplayWindow(Options o)
 DisplayWindow::~DisplayWindow()
 {
     _subscriptions.clear();
-    if (_frameListener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_frameListener);
+    _frameListener.cancel();
     // The canvas calls back into the window: it goes while the window is whole.
     delete _canvas;
     _canvas = nullptr;

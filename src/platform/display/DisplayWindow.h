@@ -40,7 +40,7 @@ using TouchSink = std::function<void(const TouchInput&)>;
 // scheduler stops rendering (no frames, no redraws) until it activates again.
 // Mouse and touch events go to the touch sink, in stage units.
 //
-// Needs a QApplication and a current Scheduler that outlives the window.
+// Needs a QApplication and a current Scheduler.
 class DisplayWindow : public QWidget {
 public:
     enum class Engine { Auto, OpenGL, Raster };
@@ -97,8 +97,7 @@ private:
     QWidget* _canvas = nullptr;
     std::vector<std::pair<QWidget*, QRectF>> _views;
     TouchSink _touchSink;
-    Scheduler* _scheduler = nullptr;
-    TimerId _frameListener = 0;
+    TimerHandle _frameListener;
     Subscriptions _subscriptions;
     bool _mouseDown = false;
 };

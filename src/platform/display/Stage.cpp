@@ -23,16 +23,12 @@ void collectListening(const std::shared_ptr<DisplayObject>& o, std::vector<std::
 Stage::Stage(double width, double height) : _width(width), _height(height)
 {
     if (Scheduler::hasCurrent()) {
-        _scheduler = &Scheduler::current();
-        _frameListener = _scheduler->onFrame(guarded(*this, [this](double seconds) { advanceFrame(seconds); }));
+        Scheduler& s = Scheduler::current();
+        _frameListener = TimerHandle(s, s.onFrame(guarded(*this, [this](double seconds) { advanceFrame(seconds); })));
     }
 }
 
-Stage::~Stage()
-{
-    if (_frameListener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_frameListener);
-}
+Stage::~Stage() = default;
 
 void Stage::setSize(double width, double height)
 {
@@ -105,9 +101,7 @@ void Stage::render(QPainter& painter, const RenderState& state) const
 void Stage::dispose()
 {
     if (isDisposed()) return;
-    if (_frameListener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_frameListener);
-    _frameListener = 0;
+    _frameListener.cancel();
     _root.reset();
     _overlays.clear();
     DisplayObjectContainer::dispose();

@@ -20,7 +20,7 @@ namespace platform::display {
 //
 // While a scheduler is installed when the stage is made, the stage sends
 // "enterFrame" at every display frame to each object on it that listens for
-// it. The scheduler must outlive the stage.
+// it.
 //
 // Its hitTest answers the stage itself for a point on the stage where no
 // child is hit.
@@ -67,8 +67,7 @@ private:
     QRgb _color = 0x000000;
     std::shared_ptr<DisplayObject> _root;
     std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> _overlays;
-    Scheduler* _scheduler = nullptr;
-    TimerId _frameListener = 0;
+    TimerHandle _frameListener;
     std::uint64_t _renderedRevision = ~std::uint64_t{0};
 };
 

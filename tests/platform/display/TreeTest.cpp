@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,24 @@ TEST(DisplayDispose, NextFrameCallbackRunsOnceWhileAlive)
     clock.advance(100);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(q->isDisposed());
+}
+
+TEST(DisplayDispose, CallbacksOfAClockThatWentLeaveItsSuccessorAlone)
+{
+    // An object that outlives the clock of its pending callbacks. The next
+    // clock takes the same storage and starts its ids over, so only knowing
+    // which clock an id belongs to keeps dispose from cancelling its timer.
+    std::optional<ManualClock> clock;
+    clock.emplace();
+    auto q = quadAt(0, 0, 1, 1);
+    q->nextFrame([] {});
+    clock.reset();
+    clock.emplace();
+    bool ran = false;
+    clock->setTimeout(10, [&] { ran = true; });
+    q->dispose();
+    clock->advance(20);
+    EXPECT_TRUE(ran);
 }
 
 namespace {
