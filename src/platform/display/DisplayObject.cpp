@@ -24,7 +24,18 @@ DisplayObject::~DisplayObject() = default;
 void DisplayObject::touchFrom(DisplayObject* object)
 {
     const std::uint64_t r = ++g_revision;
-    for (DisplayObject* o = object; o; o = o->_parent) o->_revision = r;
+    DisplayObject* top = object;
+    for (DisplayObject* o = object; o; o = o->_parent) {
+        o->_revision = r;
+        top = o;
+    }
+    if (top && top->_isStage) static_cast<Stage*>(top)->changed();
+}
+
+void DisplayObject::listenerAdded(const std::string& type)
+{
+    if (type != EVENT_ENTER_FRAME) return;
+    if (Stage* s = stage()) s->wantFrames();
 }
 
 void DisplayObject::requestRedraw()
