@@ -10,7 +10,9 @@ void EventDispatcher::addEventListener(const std::string& type, const Listener& 
 {
     if (!listener) return;
     auto& list = _listeners[type];
-    if (std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
+    if (std::find(list.begin(), list.end(), listener) != list.end()) return;
+    list.push_back(listener);
+    listenerAdded(type);
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const Listener& listener)

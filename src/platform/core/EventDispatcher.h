@@ -44,6 +44,9 @@ public:
 protected:
     // The next object up the bubble chain (a display object's parent).
     virtual EventDispatcher* bubbleParent() const { return nullptr; }
+    // Called after a listener was attached (not for a handle that was there
+    // already), for subclasses that start work only while someone listens.
+    virtual void listenerAdded(const std::string& /*type*/) {}
 
 private:
     void invokeListeners(Event& event);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -28,6 +29,7 @@ Scheduler::Scheduler() : _previous(g_current)
 
 Scheduler::~Scheduler()
 {
+    _life.reset();
     if (g_current == this) g_current = _previous;
     auto listeners = std::move(_destroyListeners);
     _destroyListeners.clear();
@@ -222,6 +224,38 @@ void Scheduler::rearm()
 {
     double due = nextDue();
     if (due >= 0) wakeAt(due);
+}
+
+TimerHandle::TimerHandle(Scheduler& scheduler, TimerId id) : _scheduler(&scheduler), _life(scheduler._life), _id(id) {}
+
+TimerHandle::TimerHandle(TimerHandle&& other) noexcept
+    : _scheduler(std::exchange(other._scheduler, nullptr)), _life(std::move(other._life)),
+      _id(std::exchange(other._id, 0))
+{
+}
+
+TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept
+{
+    if (this != &other) {
+        cancel();
+        _scheduler = std::exchange(other._scheduler, nullptr);
+        _life = std::move(other._life);
+        _id = std::exchange(other._id, 0);
+    }
+    return *this;
+}
+
+void TimerHandle::cancel()
+{
+    if (active()) _scheduler->cancel(_id);
+    release();
+}
+
+void TimerHandle::release()
+{
+    _scheduler = nullptr;
+    _life.reset();
+    _id = 0;
 }
 
 } // namespace platform

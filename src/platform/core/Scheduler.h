@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -94,6 +95,39 @@ private:
     double _lastFrame = -1;
     bool _rendering = true;
     Scheduler* _previous = nullptr;
+    // Expires when the scheduler goes, for the handles made on it.
+    std::shared_ptr<const bool> _life = std::make_shared<const bool>(true);
+    friend class TimerHandle;
+};
+
+// A registration (timer, frame listener, next-frame callback) together with
+// the scheduler it was made on. cancel(), assigning another handle and the
+// destructor cancel it on that scheduler, whichever one is current, and do
+// nothing once that scheduler is gone, so an object may outlive the clock it
+// used without reaching into its successor.
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    TimerHandle(Scheduler& scheduler, TimerId id);
+    TimerHandle(TimerHandle&& other) noexcept;
+    TimerHandle& operator=(TimerHandle&& other) noexcept;
+    TimerHandle(const TimerHandle&) = delete;
+    TimerHandle& operator=(const TimerHandle&) = delete;
+    ~TimerHandle() { cancel(); }
+
+    void cancel();
+    // Lets go of the registration without cancelling it (a one-shot that ran).
+    void release();
+    // Whether it holds a registration on a scheduler that still exists.
+    bool active() const { return _id != 0 && !_life.expired(); }
+    TimerId id() const { return _id; }
+    // The scheduler it was made on, while that exists.
+    Scheduler* scheduler() const { return active() ? _scheduler : nullptr; }
+
+private:
+    Scheduler* _scheduler = nullptr;
+    std::weak_ptr<const bool> _life;
+    TimerId _id = 0;
 };
 
 } // namespace platform

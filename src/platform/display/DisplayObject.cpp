@@ -15,26 +15,27 @@ namespace platform::display {
 
 namespace {
 std::uint64_t g_revision = 0;
-
-bool schedulerStillCurrent(Scheduler* s)
-{
-    return s && Scheduler::hasCurrent() && &Scheduler::current() == s;
-}
 } // namespace
 
 DisplayObject::DisplayObject() = default;
 
-DisplayObject::~DisplayObject()
-{
-    if (schedulerStillCurrent(_frameScheduler)) {
-        for (TimerId id : _pendingFrames) _frameScheduler->cancel(id);
-    }
-}
+DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::touchFrom(DisplayObject* object)
 {
     const std::uint64_t r = ++g_revision;
-    for (DisplayObject* o = object; o; o = o->_parent) o->_revision = r;
+    DisplayObject* top = object;
+    for (DisplayObject* o = object; o; o = o->_parent) {
+        o->_revision = r;
+        top = o;
+    }
+    if (top && top->_isStage) static_cast<Stage*>(top)->changed();
+}
+
+void DisplayObject::listenerAdded(const std::string& type)
+{
+    if (type != EVENT_ENTER_FRAME) return;
+    if (Stage* s = stage()) s->wantFrames();
 }
 
 void DisplayObject::requestRedraw()
@@ -240,16 +241,21 @@ void DisplayObject::removeFromParent(bool dispose)
 TimerId DisplayObject::nextFrame(std::function<void()> fn)
 {
     Scheduler& s = Scheduler::current();
-    if (_frameScheduler != &s) _pendingFrames.clear();
-    _frameScheduler = &s;
+    // Handles of a scheduler that has gone since hold nothing.
+    std::erase_if(_pendingFrames, [](const TimerHandle& h) { return !h.active(); });
     auto self = std::make_shared<TimerId>(0);
-    TimerId id = s.nextFrame(guarded(*this, [this, self, fn = std::move(fn)] {
-        _pendingFrames.erase(std::remove(_pendingFrames.begin(), _pendingFrames.end(), *self),
-                             _pendingFrames.end());
+    TimerId id = s.nextFrame(guarded(*this, [this, self, scheduler = &s, fn = std::move(fn)] {
+        auto it = std::find_if(_pendingFrames.begin(), _pendingFrames.end(), [&](const TimerHandle& h) {
+            return h.id() == *self && h.scheduler() == scheduler;
+        });
+        if (it != _pendingFrames.end()) {
+            it->release(); // it runs now: nothing to cancel
+            _pendingFrames.erase(it);
+        }
         fn();
     }));
     *self = id;
-    _pendingFrames.push_back(id);
+    _pendingFrames.emplace_back(s, id);
     return id;
 }
 
@@ -305,9 +311,6 @@ void DisplayObject::dispose()
 {
     if (isDisposed()) return;
     disposeAnimations();
-    if (schedulerStillCurrent(_frameScheduler)) {
-        for (TimerId id : _pendingFrames) _frameScheduler->cancel(id);
-    }
     _pendingFrames.clear();
     _filter.reset();
     _filterCache.reset();

@@ -179,6 +179,8 @@ protected:
 
     bool isContainer() const { return _isContainer; }
     bool _isContainer = false;
+    // Asks the stage for frames when an "enterFrame" listener arrives.
+    void listenerAdded(const std::string& type) override;
 
 private:
     friend class DisplayObjectContainer;
@@ -200,12 +202,12 @@ private:
     std::string _name;
     DisplayObjectContainer* _parent = nullptr;
     std::uint64_t _revision = 0;
+    bool _isStage = false;
 
     std::optional<DropShadowFilter> _filter;
     mutable std::unique_ptr<CachedDrawing> _filterCache;
 
-    Scheduler* _frameScheduler = nullptr;
-    std::vector<TimerId> _pendingFrames;
+    std::vector<TimerHandle> _pendingFrames;
 };
 
 } // namespace platform::display

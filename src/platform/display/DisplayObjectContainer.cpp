@@ -30,6 +30,12 @@ public:
     {
         std::vector<std::shared_ptr<DisplayObject>> list;
         collect(top, list);
+        const bool listening = std::any_of(list.begin(), list.end(), [](const auto& o) {
+            return o->hasEventListener(DisplayObject::EVENT_ENTER_FRAME);
+        });
+        if (listening) {
+            if (Stage* s = top->stage()) s->wantFrames();
+        }
         for (const auto& o : list) {
             if (o->isDisposed() || !o->stage()) continue;
             o->onAddedToStage();

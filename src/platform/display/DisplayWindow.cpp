@@ -79,10 +79,8 @@ DisplayWindow::DisplayWindow(Options o)
     else _canvas = new RasterCanvas(this);
     fitToStage();
 
-    _scheduler = &Scheduler::current();
-    _frameListener = _scheduler->onFrame([this](double) {
-        if (_stage->needsRender()) _canvas->update();
-    });
+    (void)Scheduler::current(); // redraws come at its frames
+    _stage->setRedrawRequest([this] { _canvas->update(); });
 
     if (Runtime::hasInstance()) {
         Runtime& runtime = Runtime::instance();
@@ -100,8 +98,7 @@ DisplayWindow::DisplayWindow(Options o)
 DisplayWindow::~DisplayWindow()
 {
     _subscriptions.clear();
-    if (_frameListener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_frameListener);
+    _stage->setRedrawRequest({});
     // The canvas calls back into the window: it goes while the window is whole.
     delete _canvas;
     _canvas = nullptr;

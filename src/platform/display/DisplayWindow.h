@@ -36,11 +36,12 @@ using TouchSink = std::function<void(const TouchInput&)>;
 // and video views) placed at stage rectangles.
 //
 // The stage is drawn again at a display frame when something in it changed
-// (and whenever the platform asks for it). When the runtime deactivates, the
-// scheduler stops rendering (no frames, no redraws) until it activates again.
-// Mouse and touch events go to the touch sink, in stage units.
+// (and whenever the platform asks for it); an unchanged stage asks for no
+// frames. When the runtime deactivates, the scheduler stops rendering (no
+// frames, no redraws) until it activates again. Mouse and touch events go to
+// the touch sink, in stage units.
 //
-// Needs a QApplication and a current Scheduler that outlives the window.
+// Needs a QApplication and a current Scheduler.
 class DisplayWindow : public QWidget {
 public:
     enum class Engine { Auto, OpenGL, Raster };
@@ -97,8 +98,6 @@ private:
     QWidget* _canvas = nullptr;
     std::vector<std::pair<QWidget*, QRectF>> _views;
     TouchSink _touchSink;
-    Scheduler* _scheduler = nullptr;
-    TimerId _frameListener = 0;
     Subscriptions _subscriptions;
     bool _mouseDown = false;
 };

@@ -72,19 +72,16 @@ void Gesture::resetIfDone()
 
 void Gesture::startTimer(double ms, std::function<void()> fn)
 {
-    cancelTimer();
-    _timerScheduler = &Scheduler::current();
-    _timer = _timerScheduler->setTimeout(ms, guarded(*this, [this, fn = std::move(fn)] {
-        _timer = 0;
+    Scheduler& s = Scheduler::current();
+    _timer = TimerHandle(s, s.setTimeout(ms, guarded(*this, [this, fn = std::move(fn)] {
+        _timer.release();
         fn();
-    }));
+    })));
 }
 
 void Gesture::cancelTimer()
 {
-    if (!_timer) return;
-    if (Scheduler::hasCurrent() && &Scheduler::current() == _timerScheduler) _timerScheduler->cancel(_timer);
-    _timer = 0;
+    _timer.cancel();
 }
 
 bool Gesture::touchBegan(const Touch& touch)

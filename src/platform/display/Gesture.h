@@ -80,8 +80,7 @@ private:
     bool _enabled = true;
     QPointF _location;
     std::vector<int> _touches;
-    TimerId _timer = 0;
-    Scheduler* _timerScheduler = nullptr;
+    TimerHandle _timer;
 };
 
 } // namespace platform::display

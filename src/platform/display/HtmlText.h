@@ -33,7 +33,7 @@ using FormattedText = std::vector<TextParagraph>;
 // and "\r" break lines.
 FormattedText plainText(std::string_view utf8, const TextFormat& format);
 
-// The markup subset of the catalogue's copy texts, parsed by our own reader
+// The small markup subset of copy texts (HTML mode), parsed by our own reader
 // (nothing is ever handed to an HTML engine, so nothing is loaded or
 // followed):
 // - `<br>` and "\n" break lines; `<p>` stands in paragraphs of its own, with

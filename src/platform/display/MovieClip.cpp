@@ -10,11 +10,6 @@ MovieClip::MovieClip(std::vector<std::shared_ptr<Texture>> frames, double fps)
 {
 }
 
-MovieClip::~MovieClip()
-{
-    if (_listener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler) _scheduler->cancel(_listener);
-}
-
 void MovieClip::showFrame(int frame)
 {
     if (_frames.empty()) return;
@@ -80,19 +75,18 @@ void MovieClip::advanceTime(double seconds)
 void MovieClip::followFrames()
 {
     const bool want = _playing && _onStage && !isDisposed() && numFrames() > 1;
-    if (want && !_listener) {
-        _scheduler = &Scheduler::current();
-        _listener = _scheduler->onFrame(guarded(*this, [this](double seconds) { advanceTime(seconds); }));
-    } else if (!want && _listener) {
-        if (Scheduler::hasCurrent() && &Scheduler::current() == _scheduler) _scheduler->cancel(_listener);
-        _listener = 0;
+    if (!want) {
+        _listener.cancel();
+    } else if (!_listener.active() && Scheduler::hasCurrent()) {
+        Scheduler& s = Scheduler::current();
+        _listener = TimerHandle(s, s.onFrame(guarded(*this, [this](double seconds) { advanceTime(seconds); })));
     }
 }
 
 void MovieClip::onAddedToStage()
 {
     _onStage = true;
-    if (Scheduler::hasCurrent()) followFrames();
+    followFrames();
 }
 
 void MovieClip::onRemovedFromStage()

@@ -21,7 +21,6 @@ public:
     static constexpr const char* EVENT_COMPLETE = "complete";
 
     explicit MovieClip(std::vector<std::shared_ptr<Texture>> frames, double fps = 12);
-    ~MovieClip() override;
 
     int numFrames() const { return static_cast<int>(_frames.size()); }
     int currentFrame() const { return _current; }
@@ -59,8 +58,7 @@ private:
     bool _onStage = false;
     int _current = 0;
     double _elapsed = 0;
-    Scheduler* _scheduler = nullptr;
-    TimerId _listener = 0;
+    TimerHandle _listener;
 };
 
 } // namespace platform::display

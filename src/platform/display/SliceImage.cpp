@@ -46,16 +46,16 @@ void drawCells(QPainter& painter, const QImage& image, const std::array<double, 
 
 } // namespace
 
-// --- NineSliceImage ---------------------------------------------------------
+// --- SliceImage -------------------------------------------------------------
 
-NineSliceImage::NineSliceImage(std::shared_ptr<Texture> texture, const QRectF& centre, double textureScale)
-    : _texture(std::move(texture)), _centre(centre), _textureScale(textureScale > 0 ? textureScale : 1.0)
+SliceImage::SliceImage(std::shared_ptr<Texture> texture, double textureScale)
+    : _texture(std::move(texture)), _textureScale(textureScale > 0 ? textureScale : 1.0)
 {
     _w = _texture ? _texture->width() * _textureScale : 0;
     _h = _texture ? _texture->height() * _textureScale : 0;
 }
 
-void NineSliceImage::setSize(double width, double height)
+void SliceImage::setSize(double width, double height)
 {
     if (width == _w && height == _h) return;
     _w = width;
@@ -63,14 +63,21 @@ void NineSliceImage::setSize(double width, double height)
     requestRedraw();
 }
 
-void NineSliceImage::setWidth(double width)
+void SliceImage::setWidth(double width)
 {
     setSize(ownSize(width, scaleX()), _h);
 }
 
-void NineSliceImage::setHeight(double height)
+void SliceImage::setHeight(double height)
 {
     setSize(_w, ownSize(height, scaleY()));
+}
+
+// --- NineSliceImage ---------------------------------------------------------
+
+NineSliceImage::NineSliceImage(std::shared_ptr<Texture> texture, const QRectF& centre, double textureScale)
+    : SliceImage(std::move(texture), textureScale), _centre(centre)
+{
 }
 
 void NineSliceImage::render(QPainter& painter, const RenderState&) const
@@ -91,29 +98,9 @@ void NineSliceImage::render(QPainter& painter, const RenderState&) const
 
 ThreeSliceImage::ThreeSliceImage(std::shared_ptr<Texture> texture, SliceDirection direction, double firstRegion,
                                  double middleRegion, double textureScale)
-    : _texture(std::move(texture)), _direction(direction), _first(std::max(0.0, firstRegion)),
-      _middle(std::max(0.0, middleRegion)), _textureScale(textureScale > 0 ? textureScale : 1.0)
+    : SliceImage(std::move(texture), textureScale), _direction(direction), _first(std::max(0.0, firstRegion)),
+      _middle(std::max(0.0, middleRegion))
 {
-    _w = _texture ? _texture->width() * _textureScale : 0;
-    _h = _texture ? _texture->height() * _textureScale : 0;
-}
-
-void ThreeSliceImage::setSize(double width, double height)
-{
-    if (width == _w && height == _h) return;
-    _w = width;
-    _h = height;
-    requestRedraw();
-}
-
-void ThreeSliceImage::setWidth(double width)
-{
-    setSize(ownSize(width, scaleX()), _h);
-}
-
-void ThreeSliceImage::setHeight(double height)
-{
-    setSize(_w, ownSize(height, scaleY()));
 }
 
 void ThreeSliceImage::render(QPainter& painter, const RenderState&) const

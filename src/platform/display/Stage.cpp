@@ -22,16 +22,38 @@ void collectListening(const std::shared_ptr<DisplayObject>& o, std::vector<std::
 
 Stage::Stage(double width, double height) : _width(width), _height(height)
 {
-    if (Scheduler::hasCurrent()) {
-        _scheduler = &Scheduler::current();
-        _frameListener = _scheduler->onFrame(guarded(*this, [this](double seconds) { advanceFrame(seconds); }));
+    _isStage = true;
+}
+
+Stage::~Stage() = default;
+
+void Stage::wantFrames()
+{
+    if (_frames.active() || isDisposed() || !Scheduler::hasCurrent()) return;
+    Scheduler& s = Scheduler::current();
+    _frames = TimerHandle(s, s.onFrame(guarded(*this, [this](double seconds) { advanceFrame(seconds); })));
+}
+
+void Stage::setRedrawRequest(std::function<void()> fn)
+{
+    _redrawRequest = std::move(fn);
+    if (!_redrawRequest) {
+        _redrawFrame.cancel();
+    } else if (needsRender()) {
+        changed();
     }
 }
 
-Stage::~Stage()
+void Stage::changed()
 {
-    if (_frameListener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_frameListener);
+    if (!_redrawRequest || _redrawFrame.active() || isDisposed() || !Scheduler::hasCurrent()) return;
+    Scheduler& s = Scheduler::current();
+    _redrawFrame = TimerHandle(s, s.nextFrame(guarded(*this, [this] {
+        _redrawFrame.release();
+        if (!needsRender() || !_redrawRequest) return;
+        auto request = _redrawRequest; // it may replace itself
+        request();
+    })));
 }
 
 void Stage::setSize(double width, double height)
@@ -82,6 +104,11 @@ void Stage::advanceFrame(double seconds)
     auto pin = lifeline().pin();
     std::vector<std::shared_ptr<DisplayObject>> listening;
     for (const auto& c : children()) collectListening(c, listening);
+    if (listening.empty() && !hasEventListener(EVENT_ENTER_FRAME)) {
+        // Nobody listens any more: no more frames until someone does.
+        _frames.cancel();
+        return;
+    }
     dispatchEventWith(EVENT_ENTER_FRAME, false, seconds);
     for (const auto& o : listening) {
         if (o->isDisposed() || o->stage() != this) continue;
@@ -105,9 +132,9 @@ void Stage::render(QPainter& painter, const RenderState& state) const
 void Stage::dispose()
 {
     if (isDisposed()) return;
-    if (_frameListener && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler)
-        _scheduler->cancel(_frameListener);
-    _frameListener = 0;
+    _frames.cancel();
+    _redrawFrame.cancel();
+    _redrawRequest = nullptr;
     _root.reset();
     _overlays.clear();
     DisplayObjectContainer::dispose();

@@ -5,6 +5,7 @@
 
 #include <QRgb>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,11 @@ namespace platform::display {
 //
 // Events: "resize" (data: QSizeF, the new size) when the size changes.
 //
-// While a scheduler is installed when the stage is made, the stage sends
-// "enterFrame" at every display frame to each object on it that listens for
-// it. The scheduler must outlive the stage.
+// The stage sends "enterFrame" at every display frame of the current
+// scheduler to each object on it that listens for it. It asks the scheduler
+// for frames only while something on it listens, so an idle stage costs no
+// frames (a day on the manual clock stays a day of timers, not five million
+// frames).
 //
 // Its hitTest answers the stage itself for a point on the stage where no
 // child is hit.
@@ -57,18 +60,32 @@ public:
     bool needsRender() const { return revision() != _renderedRevision; }
     void markRendered() { _renderedRevision = revision(); }
 
+    // For whoever draws the stage (a window): fn runs at the display frame
+    // after something in the tree changed, once however much changed, and
+    // only when the stage then still needs rendering; none by default. A
+    // change made while no scheduler is current asks for nothing.
+    void setRedrawRequest(std::function<void()> fn);
+
     DisplayObject* hitTest(const QPointF& localPoint) override;
     void render(QPainter& painter, const RenderState& state) const override;
     void dispose() override;
 
 private:
+    friend class DisplayObject;
+    friend class StageBroadcast;
+    // Something on the stage listens for "enterFrame": follow the frames.
+    void wantFrames();
+    // Something in the tree changed (DisplayObject marks it).
+    void changed();
+
     double _width;
     double _height;
     QRgb _color = 0x000000;
     std::shared_ptr<DisplayObject> _root;
     std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> _overlays;
-    Scheduler* _scheduler = nullptr;
-    TimerId _frameListener = 0;
+    TimerHandle _frames;
+    TimerHandle _redrawFrame;
+    std::function<void()> _redrawRequest;
     std::uint64_t _renderedRevision = ~std::uint64_t{0};
 };
 

@@ -50,28 +50,18 @@ void SwipeGesture::onTouchMoved(const Touch& touch)
     const bool mostlyHorizontal = ay <= ax * tolerance;
     const bool mostlyVertical = ax <= ay * tolerance;
 
-    if (horizontalAllowed && mostlyHorizontal && ax >= minOffset) {
-        const SwipeDirection dir = d.x() < 0 ? SwipeDirection::Left : SwipeDirection::Right;
-        if (!has(_directions, dir) || ax / elapsed < minVelocity) {
-            fail();
-            return;
-        }
+    // Far enough along an allowed axis, the stroke decides: recognised when
+    // it went an allowed way fast enough, failed otherwise.
+    auto decide = [&](SwipeDirection dir, double along) {
+        if (!has(_directions, dir) || along / elapsed < minVelocity) return fail();
         _direction = dir;
         _offset = d;
         recognize(touch.global());
-        return;
-    }
-    if (verticalAllowed && mostlyVertical && ay >= minOffset) {
-        const SwipeDirection dir = d.y() < 0 ? SwipeDirection::Up : SwipeDirection::Down;
-        if (!has(_directions, dir) || ay / elapsed < minVelocity) {
-            fail();
-            return;
-        }
-        _direction = dir;
-        _offset = d;
-        recognize(touch.global());
-        return;
-    }
+    };
+    if (horizontalAllowed && mostlyHorizontal && ax >= minOffset)
+        return decide(d.x() < 0 ? SwipeDirection::Left : SwipeDirection::Right, ax);
+    if (verticalAllowed && mostlyVertical && ay >= minOffset)
+        return decide(d.y() < 0 ? SwipeDirection::Up : SwipeDirection::Down, ay);
     // Off the axis of every allowed direction: a drag the other way.
     if (!(horizontalAllowed && mostlyHorizontal) && !(verticalAllowed && mostlyVertical)) fail();
 }

@@ -89,7 +89,7 @@ HttpRequest::~HttpRequest()
 void HttpRequest::start()
 {
     // The inactivity time-out needs the UI-thread scheduler; say so at once.
-    _scheduler = &Scheduler::current();
+    (void)Scheduler::current();
 
     QUrl url(QString::fromStdString(_request.url), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -309,10 +309,7 @@ void HttpRequest::onFinished()
 
 void HttpRequest::cancelTimer()
 {
-    // The timer lives on the scheduler that was current when it was set; one
-    // that has gone since took its timers with it.
-    if (_timer && Scheduler::hasCurrent() && &Scheduler::current() == _scheduler) _scheduler->cancel(_timer);
-    _timer = 0;
+    _timer.cancel();
 }
 
 void HttpRequest::touch()
@@ -320,13 +317,13 @@ void HttpRequest::touch()
     if (_state != State::Running) return;
     cancelTimer();
     if (!(_request.inactivityTimeoutMs > 0) || !Scheduler::hasCurrent()) return;
-    _scheduler = &Scheduler::current();
-    _timer = _scheduler->setTimeout(_request.inactivityTimeoutMs, [life = lifeline(), this] {
+    Scheduler& s = Scheduler::current();
+    _timer = TimerHandle(s, s.setTimeout(_request.inactivityTimeoutMs, [life = lifeline(), this] {
         auto pin = life.pin();
         if (!pin) return;
-        _timer = 0;
+        _timer.release();
         onInactive();
-    });
+    }));
 }
 
 void HttpRequest::onInactive()

@@ -100,8 +100,7 @@ private:
     std::string _tail;      // Reading::Streamed: what was left untaken at the end
     std::int64_t _taken = 0;
     std::int64_t _arrived = 0;
-    Scheduler* _scheduler = nullptr;
-    TimerId _timer = 0;
+    TimerHandle _timer;
 };
 
 } // namespace platform::net

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,4 +227,47 @@ TEST(Ownership, GuardedCallbackPinsItsOwnerWhileItRuns)
     clock.advance(10);
     EXPECT_EQ(seen, "done");
     EXPECT_TRUE(weak.expired());
+}
+
+TEST(TimerHandle, CancelsOnItsOwnSchedulerAndNeverOnASuccessor)
+{
+    // Made on the outer clock, cancelled while an inner one is current.
+    ManualClock outer;
+    bool outerRan = false;
+    TimerHandle handle(outer, outer.setTimeout(10, [&] { outerRan = true; }));
+    {
+        ManualClock inner;
+        EXPECT_TRUE(handle.active());
+        EXPECT_EQ(handle.scheduler(), &outer);
+        handle.cancel();
+        EXPECT_FALSE(handle.active());
+    }
+    outer.advance(20);
+    EXPECT_FALSE(outerRan);
+
+    // Its scheduler gone, a handle is inert, even when the successor sits at
+    // the same address and hands out the same ids.
+    std::optional<ManualClock> clock;
+    clock.emplace();
+    TimerHandle stale(*clock, clock->setTimeout(10, [] {}));
+    const TimerId staleId = stale.id();
+    clock.reset();
+    clock.emplace();
+    bool successorRan = false;
+    ASSERT_EQ(clock->setTimeout(10, [&] { successorRan = true; }), staleId);
+    EXPECT_FALSE(stale.active());
+    EXPECT_EQ(stale.scheduler(), nullptr);
+    stale.cancel();
+    clock->advance(20);
+    EXPECT_TRUE(successorRan);
+
+    // Moving hands the registration over; assigning cancels what was held.
+    bool first = false, second = false;
+    TimerHandle a(*clock, clock->setTimeout(10, [&] { first = true; }));
+    TimerHandle b = std::move(a);
+    EXPECT_FALSE(a.active());
+    b = TimerHandle(*clock, clock->setTimeout(10, [&] { second = true; }));
+    clock->advance(20);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
 }

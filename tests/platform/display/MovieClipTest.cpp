@@ -72,6 +72,21 @@ TEST_F(MovieClipTest, WithoutLoopingStopsOnTheLastFrameAndCompletes)
     EXPECT_EQ(clip->currentFrame(), 3);
     EXPECT_FALSE(clip->isPlaying());
     EXPECT_EQ(completes, 1);
+
+    // Taken off, disposed and dropped inside its own "complete": the frame
+    // that sent it runs to its end on a live clip, and nothing follows.
+    std::shared_ptr<MovieClip> once = stage->addChild(std::make_shared<MovieClip>(frames, 12));
+    std::weak_ptr<MovieClip> weak = once;
+    once->setLoop(false);
+    once->addEventListener(MovieClip::EVENT_COMPLETE, makeListener([&](Event&) {
+        ++completes;
+        once->removeFromParent(true);
+        once.reset();
+    }));
+    clock.advance(2000);
+    EXPECT_EQ(completes, 2);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(clock.advanceToNext());
 }
 
 TEST_F(MovieClipTest, DisposedOnTheStageLetsGoOfTheFrames)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,24 @@ TEST(DisplayDispose, NextFrameCallbackRunsOnceWhileAlive)
     EXPECT_TRUE(q->isDisposed());
 }
 
+TEST(DisplayDispose, CallbacksOfAClockThatWentLeaveItsSuccessorAlone)
+{
+    // An object that outlives the clock of its pending callbacks. The next
+    // clock takes the same storage and starts its ids over, so only knowing
+    // which clock an id belongs to keeps dispose from cancelling its timer.
+    std::optional<ManualClock> clock;
+    clock.emplace();
+    auto q = quadAt(0, 0, 1, 1);
+    q->nextFrame([] {});
+    clock.reset();
+    clock.emplace();
+    bool ran = false;
+    clock->setTimeout(10, [&] { ran = true; });
+    q->dispose();
+    clock->advance(20);
+    EXPECT_TRUE(ran);
+}
+
 namespace {
 
 struct StageLog {
@@ -383,6 +402,46 @@ TEST(DisplayStage, RootOverlaysResizeAndEnterFrame)
     EXPECT_EQ(stage->getChildAt(0), other);
 }
 
+TEST(DisplayStage, AsksForFramesOnlyWhileSomethingOnItListens)
+{
+    ManualClock clock;
+    auto stage = std::make_shared<Stage>(100, 100);
+    for (int i = 0; i < 20; ++i) stage->addChild(quadAt(i, 0, 1, 1));
+    // An idle stage costs no frames: a day on the clock has nothing to run.
+    EXPECT_FALSE(clock.advanceToNext());
+
+    int frames = 0;
+    auto count = makeListener([&](Event&) { ++frames; });
+    const auto q = stage->getChildAt(3);
+    q->addEventListener(DisplayObject::EVENT_ENTER_FRAME, count);
+    clock.advance(1000);
+    EXPECT_EQ(frames, 60);
+    q->removeEventListener(DisplayObject::EVENT_ENTER_FRAME, count);
+    clock.advance(1000); // the next frame finds nobody listening and stops asking
+    EXPECT_EQ(frames, 60);
+    EXPECT_FALSE(clock.advanceToNext());
+
+    // A subtree that listens already asks once it reaches the stage.
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(quadAt(0, 0, 1, 1))->addEventListener(DisplayObject::EVENT_ENTER_FRAME, count);
+    EXPECT_FALSE(clock.advanceToNext());
+    stage->addChild(holder);
+    clock.advance(500);
+    EXPECT_EQ(frames, 90);
+    holder->removeFromParent();
+    clock.advance(500);
+    EXPECT_EQ(frames, 90);
+    EXPECT_FALSE(clock.advanceToNext());
+
+    // So does a listener of the stage itself, until the stage goes.
+    stage->addEventListener(DisplayObject::EVENT_ENTER_FRAME, count);
+    clock.advance(100);
+    EXPECT_EQ(frames, 96);
+    stage->dispose();
+    clock.advance(20); // at most the frame already asked for
+    EXPECT_FALSE(clock.advanceToNext());
+}
+
 TEST(DisplayHitTest, ThroughUntouchableLayers)
 {
     auto stage = std::make_shared<Stage>(200, 200);
@@ -460,4 +519,46 @@ TEST(DisplayRedraw, ChangesMarkTheStage)
     q->setX(5); // no change
     q->setTouchable(false); // touches only
     EXPECT_FALSE(stage->needsRender());
+}
+
+TEST(DisplayRedraw, RequestedAtTheFrameAfterAChangeAndOnlyThen)
+{
+    ManualClock clock;
+    auto stage = std::make_shared<Stage>(100, 100);
+    auto q = stage->addChild(quadAt(0, 0, 10, 10));
+    int requests = 0;
+    stage->setRedrawRequest([&] {
+        ++requests;
+        stage->markRendered(); // as a window's paint does
+    });
+    EXPECT_EQ(requests, 0); // never from inside a change
+    clock.advance(20);
+    EXPECT_EQ(requests, 1); // it had never been drawn
+    EXPECT_FALSE(clock.advanceToNext()); // unchanged: no frames
+
+    q->setX(1);
+    q->setAlpha(0.5);
+    q->setColor(0x00FF00);
+    clock.advance(20);
+    EXPECT_EQ(requests, 2); // once for all of them
+    EXPECT_FALSE(clock.advanceToNext());
+
+    // Drawn by someone else before the frame: nothing left to ask for.
+    q->setX(2);
+    stage->markRendered();
+    clock.advance(20);
+    EXPECT_EQ(requests, 2);
+
+    // With rendering off the request waits for the frames to come back.
+    clock.setRendering(false);
+    q->setX(3);
+    clock.advance(1000);
+    EXPECT_EQ(requests, 2);
+    clock.setRendering(true);
+    clock.advance(20);
+    EXPECT_EQ(requests, 3);
+
+    stage->setRedrawRequest({});
+    q->setX(4);
+    EXPECT_FALSE(clock.advanceToNext());
 }

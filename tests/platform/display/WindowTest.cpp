@@ -147,4 +147,6 @@ TEST_F(DisplayWindowTest, RedrawsAtTheNextFrameOnlyWhenChanged)
     clock.advance(20);
     testsupport::pumpUntil([&] { return !window.stage()->needsRender(); });
     EXPECT_FALSE(window.stage()->needsRender());
+    // Drawn and unchanged, the window asks for no more frames.
+    EXPECT_FALSE(clock.advanceToNext());
 }

@@ -35,14 +35,7 @@ protected:
         return out;
     }
 
-    // Runs an operation to its end; the error number, or 0 for "complete".
-    static int run(FileOperation& op)
-    {
-        Recorder rec(op, {FileOperation::EVENT_COMPLETE, FileOperation::EVENT_ERROR});
-        op.start();
-        if (!pumpUntil([&] { return !rec.entries.empty(); })) return -1;
-        return rec.entries[0].type == "complete" ? 0 : rec.entries[0].error.number;
-    }
+    static int run(FileOperation& op) { return filetest::runOperation(op); }
 };
 
 // Holds a worker inside the fault hook until the test lets it go.

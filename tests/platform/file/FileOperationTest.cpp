@@ -20,18 +20,7 @@ class FileOperationTest : public ::testing::Test {
 protected:
     filetest::Tree tree;
 
-    // Runs the operation to its end and answers the error number (0 for "complete").
-    int run(FileOperation& op)
-    {
-        Recorder rec(op, {FileOperation::EVENT_COMPLETE, FileOperation::EVENT_ERROR});
-        op.start();
-        EXPECT_TRUE(rec.entries.empty()); // never from inside start()
-        EXPECT_TRUE(op.isRunning());
-        if (!pumpUntil([&] { return !rec.entries.empty(); })) return -1;
-        EXPECT_EQ(rec.entries.size(), 1u);
-        EXPECT_FALSE(op.isRunning());
-        return rec.entries[0].type == "complete" ? 0 : rec.entries[0].error.number;
-    }
+    static int run(FileOperation& op) { return filetest::runOperation(op); }
     int remove(const std::string& rel, bool recursive)
     {
         DeleteOperation op(tree.path(rel), recursive);

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Subscriptions.h"
 #include "platform/file/FileError.h"
+#include "platform/file/FileOperation.h"
 #include "platform/file/FileStream.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +20,8 @@
 
 namespace filetest {
 
-// Records the events of one dispatcher in order, with their payloads.
+// Records the events of one dispatcher in order, with their payloads, until
+// the recorder goes (its listeners go with it).
 struct Recorder {
     struct Entry {
         std::string type;
@@ -26,14 +32,15 @@ struct Recorder {
 
     Recorder(platform::EventDispatcher& source, std::initializer_list<const char*> types)
     {
-        listener = platform::makeListener([this](platform::Event& e) {
-            Entry entry{e.type(), {}, {}, {}};
-            if (auto* err = e.dataAs<platform::file::Error>()) entry.error = *err;
-            if (auto* p = e.dataAs<platform::file::StreamProgress>()) entry.progress = *p;
-            if (auto* o = e.dataAs<platform::file::OutputProgress>()) entry.output = *o;
-            entries.push_back(entry);
-        });
-        for (const char* t : types) source.addEventListener(t, listener);
+        for (const char* t : types) {
+            subscriptions.listen(source, t, [this](platform::Event& e) {
+                Entry entry{e.type(), {}, {}, {}};
+                if (auto* err = e.dataAs<platform::file::Error>()) entry.error = *err;
+                if (auto* p = e.dataAs<platform::file::StreamProgress>()) entry.progress = *p;
+                if (auto* o = e.dataAs<platform::file::OutputProgress>()) entry.output = *o;
+                entries.push_back(entry);
+            });
+        }
     }
 
     std::vector<std::string> types() const
@@ -63,9 +70,24 @@ struct Recorder {
         return nullptr;
     }
 
-    platform::Listener listener;
     std::vector<Entry> entries;
+    platform::Subscriptions subscriptions;
 };
+
+// Runs an operation to its end and answers the error number (0 for
+// "complete"), checking that it reports once and never from inside start().
+inline int runOperation(platform::file::FileOperation& op)
+{
+    using platform::file::FileOperation;
+    Recorder rec(op, {FileOperation::EVENT_COMPLETE, FileOperation::EVENT_ERROR});
+    op.start();
+    EXPECT_TRUE(rec.entries.empty());
+    EXPECT_TRUE(op.isRunning());
+    if (!testsupport::pumpUntil([&] { return !rec.entries.empty(); })) return -1;
+    EXPECT_EQ(rec.entries.size(), 1u);
+    EXPECT_FALSE(op.isRunning());
+    return rec.entries[0].type == "complete" ? 0 : rec.entries[0].error.number;
+}
 
 // A temporary folder with helpers to lay out and read back files.
 struct Tree {
