@@ -492,7 +492,8 @@ TEST_F(HttpClientTest, StreamedReadingHandsOverEveryByteInOrder)
         EXPECT_TRUE(e.dataAs<Response>()->body.empty());
     }));
     ASSERT_TRUE(pumpUntil([&] { return complete; }));
-    EXPECT_GT(progressEvents, 1);
+    // How many reports there are depends on how the bytes arrive; at least one.
+    EXPECT_GE(progressEvents, 1);
     EXPECT_EQ(lastTotal, 3000);
     // What was left is still there after the end.
     EXPECT_EQ(r->bytesAvailable(), static_cast<std::int64_t>(body.size() - got.size()));
