@@ -7,6 +7,7 @@
 #include "quenlo/loader/DecodedImage.h"
 #include "quenlo/loader/ImageDecoder.h"
 #include "quenlo/loader/LoadProgress.h"
+#include "quenlo/loader/Listening.h"
 
 #include "platform/core/Value.h"
 #include "platform/file/FileStream.h"
@@ -81,7 +82,7 @@ void LoaderFile::_loadFileInternal(const file::File& file, const std::string& co
     ContentType::checkLoadable(contentType);
     _contentType = contentType;
     if (!ContentType::isTextKey(contentType)) {
-        _fileStreamSubscriptions.listen(*_fileStream, FileStream::EVENT_PROGRESS,
+        listenPinned(_fileStreamSubscriptions, *this, *_fileStream, FileStream::EVENT_PROGRESS,
                                         [this](Event&) { _onFileStreamProgress(); });
     }
     if (hasEventListener(EventConstants::LOADING)) {
@@ -98,9 +99,9 @@ void LoaderFile::_initFileStream()
 {
     _resetFileStream();
     _fileStream = std::make_shared<FileStream>();
-    _fileStreamSubscriptions.listen(*_fileStream, FileStream::EVENT_ERROR,
+    listenPinned(_fileStreamSubscriptions, *this, *_fileStream, FileStream::EVENT_ERROR,
                                     [this](Event&) { _onFileStreamError(ErrorConstants::NET_COMMUNICATION); });
-    _fileStreamSubscriptions.listen(*_fileStream, FileStream::EVENT_COMPLETE,
+    listenPinned(_fileStreamSubscriptions, *this, *_fileStream, FileStream::EVENT_COMPLETE,
                                     [this](Event&) { _onFileStreamComplete(); });
     _fileStreamBytes = QByteArray();
 }
@@ -174,9 +175,9 @@ void LoaderFile::_initLoader()
 {
     _resetLoader();
     _loader = std::make_shared<ImageDecoder>();
-    _loaderSubscriptions.listen(*_loader, ImageDecoder::EVENT_COMPLETE,
+    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_COMPLETE,
                                 [this](Event& e) { _onLoaderComplete(*e.dataAs<QImage>()); });
-    _loaderSubscriptions.listen(*_loader, ImageDecoder::EVENT_ERROR,
+    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_ERROR,
                                 [this](Event& e) { _onLoaderError(*e.dataAs<std::string>()); });
 }
 

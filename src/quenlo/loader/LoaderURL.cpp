@@ -7,6 +7,7 @@
 #include "quenlo/loader/DecodedImage.h"
 #include "quenlo/loader/ImageDecoder.h"
 #include "quenlo/loader/LoadProgress.h"
+#include "quenlo/loader/Listening.h"
 
 #include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
@@ -73,16 +74,16 @@ void LoaderURL::_initURLLoader(const platform::net::Request& request)
     using platform::net::HttpRequest;
     _urlLoader = platform::net::HttpClient::current().send(request);
     auto& r = *_urlLoader;
-    _urlLoaderSubscriptions.listen(r, HttpRequest::EVENT_COMPLETE, [this](Event& e) {
+    listenPinned(_urlLoaderSubscriptions, *this, r, HttpRequest::EVENT_COMPLETE, [this](Event& e) {
         _onURLLoaderEventComplete(*e.dataAs<platform::net::Response>());
     });
-    _urlLoaderSubscriptions.listen(r, HttpRequest::EVENT_STATUS, [this](Event& e) {
+    listenPinned(_urlLoaderSubscriptions, *this, r, HttpRequest::EVENT_STATUS, [this](Event& e) {
         _onURLLoaderEventHttpStatus(*e.dataAs<platform::net::ResponseHead>());
     });
     // I/O and security failures both arrive here.
-    _urlLoaderSubscriptions.listen(r, HttpRequest::EVENT_ERROR,
+    listenPinned(_urlLoaderSubscriptions, *this, r, HttpRequest::EVENT_ERROR,
                                    [this](Event&) { _onURLLoaderEventError(ErrorConstants::NET_COMMUNICATION); });
-    _urlLoaderSubscriptions.listen(r, HttpRequest::EVENT_PROGRESS, [this](Event& e) {
+    listenPinned(_urlLoaderSubscriptions, *this, r, HttpRequest::EVENT_PROGRESS, [this](Event& e) {
         _onURLLoaderEventProgress(*e.dataAs<platform::net::Progress>());
     });
 }
@@ -148,9 +149,9 @@ void LoaderURL::_initLoader()
 {
     _resetLoader();
     _loader = std::make_shared<ImageDecoder>();
-    _loaderSubscriptions.listen(*_loader, ImageDecoder::EVENT_COMPLETE,
+    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_COMPLETE,
                                 [this](Event& e) { _onLoaderComplete(*e.dataAs<QImage>()); });
-    _loaderSubscriptions.listen(*_loader, ImageDecoder::EVENT_ERROR,
+    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_ERROR,
                                 [this](Event& e) { _onLoaderError(*e.dataAs<std::string>()); });
 }
 

@@ -4,6 +4,7 @@
 #include "quenlo/events/QuenloEvents.h"
 #include "quenlo/loader/LoaderFile.h"
 #include "quenlo/loader/LoaderURL.h"
+#include "quenlo/loader/Listening.h"
 
 #include <stdexcept>
 
@@ -99,18 +100,18 @@ void XLoader::listenToOutcome(platform::EventDispatcher& backEnd)
 {
     // The back-end's outcome: the loader stops (the back-end goes) and then
     // tells its own listeners, who may start the next load at once.
-    _backEndSubscriptions.listen(backEnd, EventConstants::ERROR, [this](Event& e) {
+    listenPinned(_backEndSubscriptions, *this, backEnd, EventConstants::ERROR, [this](Event& e) {
         std::any code = e.data();
         stop();
         dispatchEventWith(EventConstants::ERROR, false, std::move(code));
     });
-    _backEndSubscriptions.listen(backEnd, QuenloEvents::COMPLETE, [this](Event& e) {
+    listenPinned(_backEndSubscriptions, *this, backEnd, QuenloEvents::COMPLETE, [this](Event& e) {
         std::any resource = e.data();
         stop();
         dispatchEventWith(QuenloEvents::COMPLETE, false, std::move(resource));
     });
     if (_relays.progress) {
-        _backEndSubscriptions.listen(backEnd, EventConstants::PROGRESS, [this](Event& e) {
+        listenPinned(_backEndSubscriptions, *this, backEnd, EventConstants::PROGRESS, [this](Event& e) {
             dispatchEventWith(EventConstants::PROGRESS, false, e.data());
         });
     }
@@ -121,11 +122,11 @@ void XLoader::_initURLLoader()
     _resetURLLoader();
     _urlLoader = std::make_shared<LoaderURL>();
     if (_relays.loading) {
-        _backEndSubscriptions.listen(*_urlLoader, EventConstants::LOADING,
+        listenPinned(_backEndSubscriptions, *this, *_urlLoader, EventConstants::LOADING,
                                      [this](Event&) { dispatchEventWith(EventConstants::LOADING); });
     }
     if (_relays.httpStatus) {
-        _backEndSubscriptions.listen(*_urlLoader, EventConstants::HTTP_STATUS, [this](Event& e) {
+        listenPinned(_backEndSubscriptions, *this, *_urlLoader, EventConstants::HTTP_STATUS, [this](Event& e) {
             dispatchEventWith(EventConstants::HTTP_STATUS, false, e.data());
         });
     }
@@ -144,7 +145,7 @@ void XLoader::_initFileLoader()
     _resetFileLoader();
     _fileLoader = std::make_shared<LoaderFile>();
     if (_relays.loading) {
-        _backEndSubscriptions.listen(*_fileLoader, EventConstants::LOADING,
+        listenPinned(_backEndSubscriptions, *this, *_fileLoader, EventConstants::LOADING,
                                      [this](Event&) { dispatchEventWith(EventConstants::LOADING); });
     }
 }

@@ -318,7 +318,7 @@ TEST_F(XLoaderTest, StopAndDisposeSilenceTheRunningLoad)
 {
     const std::string body = patterned(50000);
     server.route("GET", "/body", Reply::text(body, "application/octet-stream"));
-    record();
+    recordOutcome();
 
     for (bool viaDispose : {false, true}) {
         SCOPED_TRACE(viaDispose ? "dispose" : "stop");
@@ -333,7 +333,7 @@ TEST_F(XLoaderTest, StopAndDisposeSilenceTheRunningLoad)
         barrier();
         server.clearRequests();
     }
-    EXPECT_EQ(rec.types(), (std::vector<std::string>{"loading", "loading"}));
+    EXPECT_TRUE(rec.entries.empty());
 }
 
 TEST_F(XLoaderTest, MisuseThrowsAndFetchesNothing)

@@ -3,10 +3,12 @@
 #include "quenlo/events/QuenloEvents.h"
 #include "quenlo/loader/advanced/AdvancedFileWriter.h"
 #include "quenlo/loader/advanced/AdvancedUrlStream.h"
+#include "quenlo/loader/Listening.h"
 
 #include <stdexcept>
 
 namespace quenlo::loader::advanced {
+
 
 using events::QuenloEvents;
 using platform::Event;
@@ -60,11 +62,11 @@ void AdvancedDownloader::startRun()
     _streamDone = false;
     _outcome = Outcome::None;
     _errorText.clear();
-    _writerOpenSubscriptions.listen(*_fileWriter, QuenloEvents::OPEN, [this](Event&) { onWriterOpen(); });
-    _writerSubscriptions.listen(*_fileWriter, QuenloEvents::ERROR, [this](Event& e) {
+    listenPinned(_writerOpenSubscriptions, *this, *_fileWriter, QuenloEvents::OPEN, [this](Event&) { onWriterOpen(); });
+    listenPinned(_writerSubscriptions, *this, *_fileWriter, QuenloEvents::ERROR, [this](Event& e) {
         finish(Outcome::Error, FILE_WRITER_ERROR_PREFIX + *e.dataAs<std::string>());
     });
-    _writerSubscriptions.listen(*_fileWriter, QuenloEvents::COMPLETE, [this](Event&) { onWriterDrained(); });
+    listenPinned(_writerSubscriptions, *this, *_fileWriter, QuenloEvents::COMPLETE, [this](Event&) { onWriterDrained(); });
     // The transfer starts only once the file is open.
     _fileWriter->open(*_destination);
 }
@@ -73,14 +75,14 @@ void AdvancedDownloader::onWriterOpen()
 {
     _writerOpenSubscriptions.clear();
     auto& s = *_urlStream;
-    _streamSubscriptions.listen(s, QuenloEvents::ERROR, [this](Event& e) {
+    listenPinned(_streamSubscriptions, *this, s, QuenloEvents::ERROR, [this](Event& e) {
         finish(Outcome::Error, STREAM_ERROR_PREFIX + *e.dataAs<std::string>());
     });
-    _streamSubscriptions.listen(s, QuenloEvents::PROGRESS,
+    listenPinned(_streamSubscriptions, *this, s, QuenloEvents::PROGRESS,
                                 [this](Event& e) { onStreamProgress(*e.dataAs<LoadProgress>()); });
-    _streamSubscriptions.listen(s, QuenloEvents::COMPLETE,
+    listenPinned(_streamSubscriptions, *this, s, QuenloEvents::COMPLETE,
                                 [this](Event& e) { onStreamComplete(*e.dataAs<LoadProgress>()); });
-    _streamSubscriptions.listen(s, AdvancedUrlStream::EVENT_RETRY, [this](Event&) { onStreamRetry(); });
+    listenPinned(_streamSubscriptions, *this, s, AdvancedUrlStream::EVENT_RETRY, [this](Event&) { onStreamRetry(); });
     try {
         _urlStream->open(*_request, _expectedLength);
     } catch (const std::invalid_argument& e) {
@@ -163,7 +165,7 @@ void AdvancedDownloader::_close()
     _urlStream->close();
     _writerOpenSubscriptions.clear();
     _writerSubscriptions.clear();
-    _closeSubscriptions.listen(*_fileWriter, QuenloEvents::CLOSE, [this](Event&) { onWriterClosed(); });
+    listenPinned(_closeSubscriptions, *this, *_fileWriter, QuenloEvents::CLOSE, [this](Event&) { onWriterClosed(); });
     _fileWriter->close(_outcome == Outcome::Complete);
 }
 

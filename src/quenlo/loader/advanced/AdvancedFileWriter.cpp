@@ -1,6 +1,7 @@
 #include "quenlo/loader/advanced/AdvancedFileWriter.h"
 
 #include "quenlo/events/QuenloEvents.h"
+#include "quenlo/loader/Listening.h"
 
 #include "platform/core/Disposable.h"
 #include "platform/file/FileError.h"
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 namespace quenlo::loader::advanced {
+
 
 using events::QuenloEvents;
 using platform::Event;
@@ -51,9 +53,9 @@ void AdvancedFileWriter::openFile()
     if (_file->exists()) {
         if (auto st = platform::file::deleteFile(_file->nativePath()); !st) return onOpenError(st.error());
     }
-    _openSubscriptions.listen(*_fileStream, FileStream::EVENT_ERROR,
+    listenPinned(_openSubscriptions, *this, *_fileStream, FileStream::EVENT_ERROR,
                               [this](Event& e) { onOpenError(*e.dataAs<platform::file::Error>()); });
-    _openSubscriptions.listen(*_fileStream, FileStream::EVENT_OPEN, [this](Event&) { onOpened(); });
+    listenPinned(_openSubscriptions, *this, *_fileStream, FileStream::EVENT_OPEN, [this](Event&) { onOpened(); });
     _fileStream->open(_file->nativePath(), FileStream::Mode::Write);
 }
 
@@ -77,10 +79,10 @@ void AdvancedFileWriter::onOpened()
 {
     if (_state != STATE_OPENING) return;
     _openSubscriptions.clear();
-    _writeSubscriptions.listen(*_fileStream, FileStream::EVENT_OUTPUT_PROGRESS, [this](Event& e) {
+    listenPinned(_writeSubscriptions, *this, *_fileStream, FileStream::EVENT_OUTPUT_PROGRESS, [this](Event& e) {
         if (e.dataAs<platform::file::OutputProgress>()->bytesPending == 0) onWritten();
     });
-    _writeSubscriptions.listen(*_fileStream, FileStream::EVENT_ERROR,
+    listenPinned(_writeSubscriptions, *this, *_fileStream, FileStream::EVENT_ERROR,
                                [this](Event& e) { onWriteError(*e.dataAs<platform::file::Error>()); });
     _state = STATE_READY;
     dispatchEventWith(QuenloEvents::OPEN);
@@ -157,10 +159,10 @@ void AdvancedFileWriter::close(bool keep)
     _writeSubscriptions.clear();
     _state = STATE_CLOSING;
     _timeout.cancel();
-    _closeSubscriptions.listen(*_fileStream, FileStream::EVENT_ERROR, [this](Event& e) {
+    listenPinned(_closeSubscriptions, *this, *_fileStream, FileStream::EVENT_ERROR, [this](Event& e) {
         _closeError = describe("closing", *e.dataAs<platform::file::Error>());
     });
-    _closeSubscriptions.listen(*_fileStream, FileStream::EVENT_CLOSE, [this](Event&) { finishClose(); });
+    listenPinned(_closeSubscriptions, *this, *_fileStream, FileStream::EVENT_CLOSE, [this](Event&) { finishClose(); });
     _fileStream->close();
     // A stream that was not open (an open that failed or waits for its
     // retry) closes at once.

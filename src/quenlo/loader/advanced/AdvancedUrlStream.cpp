@@ -1,6 +1,7 @@
 #include "quenlo/loader/advanced/AdvancedUrlStream.h"
 
 #include "quenlo/events/QuenloEvents.h"
+#include "quenlo/loader/Listening.h"
 
 #include "platform/core/Disposable.h"
 #include "platform/net/HttpClient.h"
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 namespace quenlo::loader::advanced {
+
 
 using events::QuenloEvents;
 using platform::Event;
@@ -56,12 +58,12 @@ void AdvancedUrlStream::startTransfer()
     _httpStatus.reset();
     _urlStream = platform::net::HttpClient::current().send(*_request);
     auto& r = *_urlStream;
-    _readerSubscriptions.listen(r, HttpRequest::EVENT_COMPLETE, [this](Event&) { onComplete(); });
-    _readerSubscriptions.listen(r, HttpRequest::EVENT_PROGRESS,
+    listenPinned(_readerSubscriptions, *this, r, HttpRequest::EVENT_COMPLETE, [this](Event&) { onComplete(); });
+    listenPinned(_readerSubscriptions, *this, r, HttpRequest::EVENT_PROGRESS,
                                 [this](Event& e) { onProgress(*e.dataAs<platform::net::Progress>()); });
-    _readerSubscriptions.listen(r, HttpRequest::EVENT_STATUS,
+    listenPinned(_readerSubscriptions, *this, r, HttpRequest::EVENT_STATUS,
                                 [this](Event& e) { onStatus(*e.dataAs<platform::net::ResponseHead>()); });
-    _readerSubscriptions.listen(r, HttpRequest::EVENT_ERROR,
+    listenPinned(_readerSubscriptions, *this, r, HttpRequest::EVENT_ERROR,
                                 [this](Event& e) { onFailure(*e.dataAs<platform::net::Failure>()); });
 }
 

@@ -2,10 +2,12 @@
 
 #include "quenlo/events/QuenloEvents.h"
 #include "quenlo/loader/advanced/AdvancedDownloader.h"
+#include "quenlo/loader/Listening.h"
 
 #include <stdexcept>
 
 namespace quenlo::loader::advanced {
+
 
 using events::QuenloEvents;
 using platform::Event;
@@ -44,15 +46,15 @@ void BatchDownloadWorker::listenToDownloader()
     if (_listening) return;
     _listening = true;
     auto& d = *_downloader;
-    _downloaderSubscriptions.listen(d, QuenloEvents::ERROR, [this](Event& e) {
+    listenPinned(_downloaderSubscriptions, *this, d, QuenloEvents::ERROR, [this](Event& e) {
         lastErrorMessage = *e.dataAs<std::string>();
         _state = STATE_ERROR;
         dispatchEventWith(QuenloEvents::ERROR, false, lastErrorMessage);
     });
-    _downloaderSubscriptions.listen(d, QuenloEvents::PROGRESS, [this](Event& e) {
+    listenPinned(_downloaderSubscriptions, *this, d, QuenloEvents::PROGRESS, [this](Event& e) {
         dispatchEventWith(QuenloEvents::PROGRESS, false, e.data());
     });
-    _downloaderSubscriptions.listen(d, QuenloEvents::COMPLETE, [this](Event& e) {
+    listenPinned(_downloaderSubscriptions, *this, d, QuenloEvents::COMPLETE, [this](Event& e) {
         _state = STATE_COMPLETED;
         dispatchEventWith(QuenloEvents::COMPLETE, false, e.data());
     });
@@ -84,7 +86,7 @@ void BatchDownloadWorker::close()
     if (_isClosing) return;
     if (_state == STATE_RUNNING && _downloader) {
         _isClosing = true;
-        _closeSubscriptions.listen(*_downloader, QuenloEvents::CLOSE, [this](Event&) { onDownloaderClosed(); });
+        listenPinned(_closeSubscriptions, *this, *_downloader, QuenloEvents::CLOSE, [this](Event&) { onDownloaderClosed(); });
         _downloader->close();
         return;
     }

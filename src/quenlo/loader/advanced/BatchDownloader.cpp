@@ -2,6 +2,7 @@
 
 #include "quenlo/events/QuenloEvents.h"
 #include "quenlo/loader/advanced/BatchDownloadWorker.h"
+#include "quenlo/loader/Listening.h"
 
 #include "platform/file/FilePath.h"
 
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 namespace quenlo::loader::advanced {
+
 
 using events::QuenloEvents;
 using platform::Event;
@@ -97,10 +99,10 @@ void BatchDownloader::start()
         Slot slot{std::make_shared<BatchDownloadWorker>("#" + std::to_string(i)),
                   std::make_unique<platform::Subscriptions>()};
         auto& w = *slot.worker;
-        slot.subscriptions->listen(w, QuenloEvents::COMPLETE,
+        listenPinned(*slot.subscriptions, *this, w, QuenloEvents::COMPLETE,
                                    [this](Event& e) { onWorkerComplete(*e.dataAs<LoadProgress>()); });
-        slot.subscriptions->listen(w, QuenloEvents::PROGRESS, [this](Event&) { sendProgress(); });
-        slot.subscriptions->listen(w, QuenloEvents::ERROR, [this](Event&) { onWorkerError(); });
+        listenPinned(*slot.subscriptions, *this, w, QuenloEvents::PROGRESS, [this](Event&) { sendProgress(); });
+        listenPinned(*slot.subscriptions, *this, w, QuenloEvents::ERROR, [this](Event&) { onWorkerError(); });
         _workers.push_back(std::move(slot));
     }
     _assignWorkers();
@@ -211,7 +213,7 @@ void BatchDownloader::close()
     for (auto& slot : _workers) {
         // Nothing of this worker but its "close" reaches the batch any more.
         slot.subscriptions->clear();
-        slot.subscriptions->listen(*slot.worker, QuenloEvents::CLOSE, [this](Event&) { onWorkerClosed(); });
+        listenPinned(*slot.subscriptions, *this, *slot.worker, QuenloEvents::CLOSE, [this](Event&) { onWorkerClosed(); });
         workers.push_back(slot.worker);
     }
     for (const auto& worker : workers) {

@@ -226,9 +226,9 @@ TEST_F(AdvancedDownloaderTest, RetryAfterAFailedRunStartsOver)
 
 TEST_F(AdvancedDownloaderTest, CloseMidTransferRemovesThePartialFile)
 {
-    Reply slow = bodyOf(patterned(400000));
-    slow.faults.trickleChunk = 4096;
-    server.route("GET", "/slow", slow);
+    Reply stalled = bodyOf(patterned(400000));
+    stalled.faults.stallAfter = 100000;
+    server.route("GET", "/slow", stalled);
     downloader->downloadToUrl(Request::get(server.url("/slow")), destination("cut.bin"));
     ASSERT_TRUE(pumpUntil([&] { return downloader->fileWriter().bytesWritten() > 0; }));
     downloader->close();
