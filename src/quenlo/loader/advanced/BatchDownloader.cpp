@@ -96,7 +96,7 @@ void BatchDownloader::start()
     _isRunning = true;
     const std::size_t count = std::min<std::size_t>(_stack.size(), _simultanAmount);
     for (std::size_t i = 0; i < count; ++i) {
-        Slot slot{std::make_shared<BatchDownloadWorker>("#" + std::to_string(i)),
+        Slot slot{std::make_shared<BatchDownloadWorker>(std::string(1, '#').append(std::to_string(i))),
                   std::make_unique<platform::Subscriptions>()};
         auto& w = *slot.worker;
         listenPinned(*slot.subscriptions, *this, w, QuenloEvents::COMPLETE,
