@@ -279,8 +279,9 @@ TEST_F(XLoaderTest, ProgressAndLoadingReachOnlyListenersPresentAtLoad)
 
 TEST_F(XLoaderTest, ASecondLoadAbandonsTheFirst)
 {
+    // The first load gets part of its body and then nothing more.
     Reply slow = Reply::text(patterned(100000), "application/octet-stream");
-    slow.faults.trickleChunk = 1000;
+    slow.faults.stallAfter = 30000;
     server.route("GET", "/slow", slow);
     server.route("GET", "/fast", Reply::text("fast"));
     record();
@@ -316,22 +317,28 @@ TEST_F(XLoaderTest, ACompleteHandlerMayLoadAgain)
 
 TEST_F(XLoaderTest, StopAndDisposeSilenceTheRunningLoad)
 {
-    const std::string body = patterned(50000);
-    server.route("GET", "/body", Reply::text(body, "application/octet-stream"));
+    // Part of the body has arrived, the rest never comes.
+    Reply held = Reply::text(patterned(50000), "application/octet-stream");
+    held.faults.stallAfter = 20000;
+    server.route("GET", "/body", held);
     recordOutcome();
 
     for (bool viaDispose : {false, true}) {
         SCOPED_TRACE(viaDispose ? "dispose" : "stop");
+        bool moving = false;
+        auto onProgress = makeListener([&](Event&) { moving = true; });
+        loader->addEventListener("progress", onProgress);
         loader->load(server.url("/body"));
-        // The whole body is on its way, maybe arrived already.
-        ASSERT_TRUE(pumpUntil([&] { return server.bodyBytesSent() >= body.size(); }));
+        ASSERT_TRUE(pumpUntil([&] { return moving; }));
         if (viaDispose) {
             loader->dispose();
         } else {
             loader->stop();
+            loader->removeEventListener("progress", onProgress);
         }
+        // Not even the time-out of the abandoned transfer reports.
+        clock.advance(60000);
         barrier();
-        server.clearRequests();
     }
     EXPECT_TRUE(rec.entries.empty());
 }

@@ -363,17 +363,22 @@ TEST_F(BatchDownloaderTest, CloseDuringTheDownloads)
 
 TEST_F(BatchDownloaderTest, DisposeEndsEverythingWithoutEvents)
 {
-    Reply slow = bodyOf(patterned(300000));
-    slow.faults.trickleChunk = 4096;
-    server.route("GET", "/slow", slow);
-    for (int i = 0; i < 4; ++i) batch->add(server.url("/slow"), "s" + std::to_string(i) + ".bin");
+    // Every transfer stops part-way and stays open.
+    Reply held = bodyOf(patterned(300000));
+    held.faults.stallAfter = 50000;
+    server.route("GET", "/held", held);
+    for (int i = 0; i < 4; ++i) batch->add(server.url("/held"), "s" + std::to_string(i) + ".bin");
     std::vector<BatchProgress> progress;
     batch->addEventListener("progress", makeListener([&](Event& e) { progress.push_back(*e.dataAs<BatchProgress>()); }));
     batch->start();
     ASSERT_TRUE(pumpUntil([&] { return !progress.empty(); }));
     batch->dispose();
     const auto seen = progress.size();
-    testsupport::pumpUntil([] { return false; }, 200);
+    // Not even the time-outs and retries of the transfers cut off report.
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(35000);
+        testsupport::pumpUntil([] { return false; }, 50);
+    }
     EXPECT_EQ(progress.size(), seen);
     EXPECT_TRUE(rec.entries.empty());
 }
