@@ -6,7 +6,8 @@
 //
 //   bench_batch_download   (three runs of each, medians compared)
 //
-// Needs kol-test-server (built with the tests) and curl. Files go to a
+// Needs kol-test-server (built with the tests: found beside the benchmark
+// in the build tree, or named by KOL_TEST_SERVER) and curl. Files go to a
 // temporary folder (KOL_BENCH_DIR to choose where).
 #include "quenlo/file/File.h"
 #include "quenlo/loader/advanced/BatchDownloader.h"
@@ -41,11 +42,6 @@
 #include <vector>
 
 extern char** environ;
-
-// Set by the build when it builds the server too; otherwise found on PATH.
-#ifndef KOL_TEST_SERVER
-#define KOL_TEST_SERVER "kol-test-server"
-#endif
 
 namespace {
 
@@ -268,9 +264,20 @@ RunResult median(std::vector<RunResult> runs)
     return m;
 }
 
+// The server program: KOL_TEST_SERVER, else the one the build tree holds
+// beside this program (bench/ and tools/ are sibling folders), else PATH.
+QString serverProgram()
+{
+    const QString given = qEnvironmentVariable("KOL_TEST_SERVER");
+    if (!given.isEmpty()) return given;
+    const QString built = QCoreApplication::applicationDirPath() + "/../tools/kol-test-server";
+    if (QFileInfo(built).isExecutable()) return QFileInfo(built).canonicalFilePath();
+    return "kol-test-server";
+}
+
 bool startServer(Setup& s)
 {
-    s.server.setProgram(QStringLiteral(KOL_TEST_SERVER));
+    s.server.setProgram(serverProgram());
     s.server.setArguments({"--port", "0", "--root", QString::fromStdString(s.site), "--prefix", "/files/", "--quiet"});
     s.server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     s.server.start();
@@ -307,7 +314,7 @@ int main(int argc, char** argv)
     for (const auto& i : setup.items) setup.totalBytes += i.size;
     writeSite(setup.site, setup.items);
     if (!startServer(setup)) {
-        std::fprintf(stderr, "kol-test-server did not start (%s)\n", KOL_TEST_SERVER);
+        std::fprintf(stderr, "kol-test-server did not start (%s)\n", qPrintable(serverProgram()));
         return 1;
     }
     std::printf("%d files, %.1f MB, %d workers, server %s\n", FILE_COUNT, setup.totalBytes / 1e6, WORKERS,
