@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu
+  curl
 )
 
 missing=()
