@@ -271,6 +271,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The OpenGL canvas and a web view above it share one set of contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qtApp(argc, argv);
     QCoreApplication::setApplicationName("kol-tablet");
     QCoreApplication::setApplicationVersion(kol::build::APP_VERSION);

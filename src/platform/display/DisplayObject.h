@@ -142,8 +142,10 @@ public:
     void setFilter(std::optional<DropShadowFilter> filter);
 
     // Draws the object's own content in its own space; the painter already
-    // carries the object's transform and opacity. Leaves override it;
-    // containers draw their children.
+    // carries the object's transform and opacity. Leaves override it
+    // together with localBounds() (a leaf whose bounds lie outside
+    // state.deviceClip is not asked to draw) and call requestRedraw() when
+    // their drawing changes; containers draw their children.
     virtual void render(QPainter& painter, const RenderState& state) const;
 
     // A number that grows whenever something that shows inside the object

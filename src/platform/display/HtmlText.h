@@ -46,6 +46,7 @@ FormattedText plainText(std::string_view utf8, const TextFormat& format);
 // - every other tag (links, images, scripts) is dropped while its content
 //   shows as plain text; comments are dropped; a `<` or `&` that starts no
 //   tag or reference shows as it is.
+// Needs a QGuiApplication (the entity table is Qt's); UI thread only.
 FormattedText parseHtmlText(std::string_view utf8, const TextFormat& format);
 
 // The characters of a formatted text, paragraphs joined by "\n".

@@ -14,10 +14,10 @@ class Stage;
 // while the runtime still orders its own listeners by priority.
 //
 // A stage listener cancels the platform's reaction with preventDefault() on
-// the key event; stopImmediatePropagation() on the stage event stops the
+// the key event. stopImmediatePropagation() on the stage event stops the
 // press for every later listener, those of the stage and those of the
-// runtime; stopPropagation() on the key event stops it for the runtime's
-// later listeners only.
+// runtime; stopPropagation() on either the stage event or the key event
+// stops it for the runtime's later listeners only.
 class StageKeyBridge : public Disposable {
 public:
     static constexpr const char* EVENT_KEY_DOWN = "keyDown";

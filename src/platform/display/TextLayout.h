@@ -15,7 +15,8 @@ namespace platform::display {
 
 // A formatted text laid out into lines with Qt's text layout: wrapped at a
 // width or not at all, each line aligned in a box, lines spaced by the
-// format's leading. Measures synchronously; draws with a QPainter.
+// format's leading. Measures synchronously; draws with a QPainter. Needs a
+// QGuiApplication; UI thread only.
 class TextLayout {
 public:
     TextLayout();

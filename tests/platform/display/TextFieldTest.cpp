@@ -5,6 +5,8 @@
 #include "platform/display/TextField.h"
 
 #include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +124,34 @@ TEST(TextField, RendersInItsColourInsideItsBox)
     // The centred title's ink is centred in the stage's width.
     const QRect titleInk = inkBox(image.copy(0, 165, 300, 35), 0xFFFFFF);
     EXPECT_NEAR(titleInk.center().x(), 150, 4);
+}
+
+TEST(TextField, AnImageTagNeverLoadsItsPicture)
+{
+    // A real picture next to the text: if the tag were followed, red would show.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("red.png");
+    QImage red(60, 60, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const std::string src = QUrl::fromLocalFile(picture).toString().toStdString();
+
+    ManualClock clock;
+    Stage stage(300, 120);
+    stage.setColor(0xFFFFFF);
+    auto root = std::make_shared<Sprite>();
+    stage.setRoot(root);
+    auto field = root->addChild(std::make_shared<TextField>(280, TextField::AUTO, "", copyFormat(0x000000)));
+    field->setWordWrap(true);
+    field->setHtmlText("before <img src=\"" + src + "\" width=\"60\" height=\"60\"><img src=\"" + picture.toStdString()
+                       + "\"> after <a href=\"" + src + "\">link</a>");
+    EXPECT_EQ(field->numLines(), 1);
+    EXPECT_LT(field->height(), 30);
+
+    const QImage image = renderStageToImage(stage);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ASSERT_FALSE(c.red() > 200 && c.green() < 60 && c.blue() < 60) << x << "," << y;
+        }
 }
