@@ -22,6 +22,7 @@ void ListViewPort::resetItems()
 {
     _heights.assign(std::size_t(_owner ? _owner->numItems() : 0), Control::NaN);
     _typicalHeight = -1;
+    _typicalAt = Control::NaN;
     for (auto& [index, r] : _active) r->invalidate(INVALIDATION_DATA);
     invalidate(INVALIDATION_LAYOUT);
 }
@@ -82,6 +83,11 @@ double ListViewPort::measure(ListItemRenderer& r, bool typical)
     return r.actualHeight();
 }
 
+bool ListViewPort::sameWidth(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
 double ListViewPort::heightOf(int index) const
 {
     const auto& layout = *_owner->layout();
@@ -113,14 +119,20 @@ LayoutResult ListViewPort::layoutContent(const LayoutBounds& b)
     _itemWidth = Control::NaN;
     if (justify && !std::isnan(b.explicitWidth)) _itemWidth = std::max(0.0, b.explicitWidth - pad.left - pad.right);
 
-    double widest = 0;
-    if (n > 0 && (_typicalHeight < 0 || std::isnan(_itemWidth))) {
+    // The first row is the typical one: measured again only when the width
+    // rows get changes (heights depend on it, so the others are forgotten).
+    auto measureTypical = [&] {
+        if (n == 0) return;
+        if (_typicalHeight >= 0 && sameWidth(_typicalAt, _itemWidth)) return;
+        if (!sameWidth(_typicalAt, _itemWidth)) _heights.assign(std::size_t(n), Control::NaN);
         auto first = obtain(0);
-        const double h = measure(*first, true);
-        _typicalHeight = h;
-        _heights[0] = h;
-        widest = first->actualWidth();
-    }
+        _typicalHeight = measure(*first, true);
+        _typicalWidth = first->actualWidth();
+        _typicalAt = _itemWidth;
+        _heights[0] = _typicalHeight;
+    };
+    measureTypical();
+    double widest = n > 0 ? _typicalWidth : 0;
     if (!virtualLayout) {
         for (int i = 0; i < n; ++i) {
             auto r = obtain(i);
@@ -131,23 +143,21 @@ LayoutResult ListViewPort::layoutContent(const LayoutBounds& b)
         for (auto& [i, r] : _active) widest = std::max(widest, r->actualWidth());
     }
     _viewWidth = fit(b.explicitWidth, widest + pad.left + pad.right, b.minWidth, b.maxWidth);
-    if (justify) _itemWidth = std::max(0.0, _viewWidth - pad.left - pad.right);
-
-    if (justify && n > 0) {
-        // The first row again at its final width.
-        auto first = obtain(0);
-        const double h = measure(*first, true);
-        _typicalHeight = h;
-        _heights[0] = h;
+    if (justify) {
+        _itemWidth = std::max(0.0, _viewWidth - pad.left - pad.right);
+        measureTypical();
     }
 
     double total = contentHeight();
     _viewHeight = fit(b.explicitHeight, total, b.minHeight, b.maxHeight);
     _laidOut = true;
     placeVisible(_scrollTop, _viewHeight);
-    total = contentHeight();
-    _viewHeight = fit(b.explicitHeight, total, b.minHeight, b.maxHeight);
-    placeVisible(_scrollTop, _viewHeight);
+    // Rows measured now may have changed the height of a list that fits them.
+    const double fitted = fit(b.explicitHeight, contentHeight(), b.minHeight, b.maxHeight);
+    if (fitted != _viewHeight) {
+        _viewHeight = fitted;
+        placeVisible(_scrollTop, _viewHeight);
+    }
 
     const double contentW = std::max(widest + pad.left + pad.right, justify ? _viewWidth : 0.0);
     const double contentH = std::max(contentHeight(), _offset > 0 ? _viewHeight : 0.0);

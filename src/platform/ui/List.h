@@ -50,7 +50,10 @@ private:
     std::map<int, std::shared_ptr<ListItemRenderer>> _active;
     std::vector<std::shared_ptr<ListItemRenderer>> _pool;
     std::vector<double> _heights; // measured heights; NaN: not measured yet
+    static bool sameWidth(double a, double b);
     double _typicalHeight = -1;
+    double _typicalWidth = 0;
+    double _typicalAt = Control::NaN; // the row width the typical row was measured at
     double _itemWidth = 0;
     double _viewWidth = 0;
     double _viewHeight = 0;
