@@ -45,7 +45,7 @@ QSizeF sizeOf(DisplayObject* o)
 
 Button::Button()
 {
-    addEventListener(display::TouchProcessor::EVENT_TOUCH, makeListener([this](Event& e) { onTouch(e); }));
+    addEventListener(display::TouchProcessor::EVENT_TOUCH, makeListener([this](Event& e) { handleTouch(e); }));
 }
 
 Button::~Button() = default;
@@ -252,7 +252,7 @@ void Button::cancelPress()
     setDown(false);
 }
 
-void Button::onTouch(Event& event)
+void Button::handleTouch(Event& event)
 {
     const auto* data = event.dataAs<TouchEventData>();
     if (!data) return;

@@ -145,6 +145,8 @@ protected:
 
     // A tap: sends "triggered". Toggles switch their state after it.
     virtual void handleTap();
+    // The touch handling: presses, releases, taps (calls handleTap()).
+    virtual void handleTouch(Event& event);
     // Lets go of the touch being followed (the button is no longer down).
     void cancelPress();
 
@@ -171,7 +173,6 @@ private:
     void refreshSkin();
     void refreshIcon();
     void setDown(bool down);
-    void onTouch(Event& event);
 
     std::string _label;
     StateValues<Skin> _skins;
