@@ -169,7 +169,7 @@ private:
         double naturalHeight = 0;
     };
     static Skin makeSkin(std::shared_ptr<display::DisplayObject> object);
-    void setSlot(StateValues<Skin>& values, std::optional<Skin>& slot, std::shared_ptr<display::DisplayObject> object);
+    void setSlot(std::optional<Skin>& slot, std::shared_ptr<display::DisplayObject> object);
     void refreshSkin();
     void refreshIcon();
     void setDown(bool down);

@@ -34,7 +34,12 @@ void ListViewPort::refreshSelection()
 
 void ListViewPort::refreshEnabled()
 {
-    for (auto& [index, r] : _active) r->invalidate(INVALIDATION_DATA);
+    // At once: a disabled list's rows take no tap from now on.
+    auto active = _active;
+    for (auto& [index, r] : active) {
+        r->invalidate(INVALIDATION_DATA);
+        r->validate();
+    }
     for (auto& r : _pool) r->invalidate(INVALIDATION_DATA);
 }
 

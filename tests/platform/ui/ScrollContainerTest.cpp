@@ -6,6 +6,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/ScrollContainer.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -309,4 +310,30 @@ TEST_F(ScrollContainerTest, NestedContainersBothTakeADragUntilAnOutsidePartyDisa
     EXPECT_DOUBLE_EQ(strip->horizontalScrollPosition(), 0);
     EXPECT_EQ(strip->horizontalPageIndex(), 0);
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(ScrollContainerTest, ATouchThatStopsAThrowTapsNothingAndTheScrollSettles)
+{
+    make(1000, 200);
+    scroller->setSnapToPages(true);
+    auto button = scroller->addChild(std::make_shared<Button>());
+    button->setSize(1000, 200);
+    int triggered = 0;
+    button->addEventListener(Button::EVENT_TRIGGERED, makeListener([&](Event&) { ++triggered; }));
+    scroller->validate();
+
+    scroller->scrollToPageIndex(2, 0, 1.0);
+    frames(12);
+    const double stoppedNear = scroller->horizontalScrollPosition();
+    ASSERT_GT(stoppedNear, 0);
+    ASSERT_LT(stoppedNear, 400);
+    tap({200, 200});
+    EXPECT_EQ(triggered, 0);
+    frames(60);
+    EXPECT_EQ(completes, 1);
+    EXPECT_DOUBLE_EQ(std::fmod(scroller->horizontalScrollPosition(), 200), 0);
+    EXPECT_EQ(scroller->horizontalPageIndex(), int(std::lround(stoppedNear / 200)));
+    // Settled, the next tap reaches the button.
+    tap({200, 200});
+    EXPECT_EQ(triggered, 1);
 }
