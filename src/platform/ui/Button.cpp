@@ -45,7 +45,7 @@ QSizeF sizeOf(DisplayObject* o)
 
 Button::Button()
 {
-    addEventListener(display::TouchProcessor::EVENT_TOUCH, makeListener([this](Event& e) { onTouch(e); }));
+    addEventListener(display::TouchProcessor::EVENT_TOUCH, makeListener([this](Event& e) { handleTouch(e); }));
 }
 
 Button::~Button() = default;
@@ -67,7 +67,7 @@ Button::Skin Button::makeSkin(std::shared_ptr<DisplayObject> object)
     return s;
 }
 
-void Button::setSlot(StateValues<Skin>&, std::optional<Skin>& slot, std::shared_ptr<DisplayObject> object)
+void Button::setSlot(std::optional<Skin>& slot, std::shared_ptr<DisplayObject> object)
 {
     if (slot && slot->object == object) return;
     if (object) slot = makeSkin(std::move(object));
@@ -77,17 +77,17 @@ void Button::setSlot(StateValues<Skin>&, std::optional<Skin>& slot, std::shared_
 
 void Button::setDefaultSkin(std::shared_ptr<DisplayObject> skin)
 {
-    setSlot(_skins, _skins.defaultSlot(), std::move(skin));
+    setSlot(_skins.defaultSlot(), std::move(skin));
 }
 
 void Button::setDefaultSelectedSkin(std::shared_ptr<DisplayObject> skin)
 {
-    setSlot(_skins, _skins.defaultSelectedSlot(), std::move(skin));
+    setSlot(_skins.defaultSelectedSlot(), std::move(skin));
 }
 
 void Button::setSkin(ButtonState state, std::shared_ptr<DisplayObject> skin)
 {
-    setSlot(_skins, _skins.slot(state), std::move(skin));
+    setSlot(_skins.slot(state), std::move(skin));
 }
 
 DisplayObject* Button::skinFor(ButtonState state) const
@@ -98,17 +98,17 @@ DisplayObject* Button::skinFor(ButtonState state) const
 
 void Button::setDefaultIcon(std::shared_ptr<DisplayObject> icon)
 {
-    setSlot(_icons, _icons.defaultSlot(), std::move(icon));
+    setSlot(_icons.defaultSlot(), std::move(icon));
 }
 
 void Button::setDefaultSelectedIcon(std::shared_ptr<DisplayObject> icon)
 {
-    setSlot(_icons, _icons.defaultSelectedSlot(), std::move(icon));
+    setSlot(_icons.defaultSelectedSlot(), std::move(icon));
 }
 
 void Button::setIcon(ButtonState state, std::shared_ptr<DisplayObject> icon)
 {
-    setSlot(_icons, _icons.slot(state), std::move(icon));
+    setSlot(_icons.slot(state), std::move(icon));
 }
 
 DisplayObject* Button::iconFor(ButtonState state) const
@@ -252,7 +252,7 @@ void Button::cancelPress()
     setDown(false);
 }
 
-void Button::onTouch(Event& event)
+void Button::handleTouch(Event& event)
 {
     const auto* data = event.dataAs<TouchEventData>();
     if (!data) return;

@@ -145,6 +145,8 @@ protected:
 
     // A tap: sends "triggered". Toggles switch their state after it.
     virtual void handleTap();
+    // The touch handling: presses, releases, taps (calls handleTap()).
+    virtual void handleTouch(Event& event);
     // Lets go of the touch being followed (the button is no longer down).
     void cancelPress();
 
@@ -167,11 +169,10 @@ private:
         double naturalHeight = 0;
     };
     static Skin makeSkin(std::shared_ptr<display::DisplayObject> object);
-    void setSlot(StateValues<Skin>& values, std::optional<Skin>& slot, std::shared_ptr<display::DisplayObject> object);
+    void setSlot(std::optional<Skin>& slot, std::shared_ptr<display::DisplayObject> object);
     void refreshSkin();
     void refreshIcon();
     void setDown(bool down);
-    void onTouch(Event& event);
 
     std::string _label;
     StateValues<Skin> _skins;

@@ -330,12 +330,13 @@ void Scroller::onTouch(Event& event)
         _startV = _v;
         _samples.clear();
         _samples.push_back({now(), _anchor});
+        _stoppedAnimation = false;
         if (isAnimating()) {
-            // A touch that stops a throw is no tap on what lies beneath.
+            // A touch that stops a throw is no tap on what lies beneath; the
+            // scroll settles when it lifts (or after the drag it starts).
             stopAnimations();
-            _pendingComplete = false;
+            _stoppedAnimation = true;
             TouchClaims::of(*stage()).claim(_touchId, *this);
-            completeScroll();
         }
         return;
     }
@@ -369,8 +370,18 @@ void Scroller::onTouch(Event& event)
         // The speed is worked out before the state goes.
         std::deque<Sample> samples = std::move(_samples);
         const bool hDragged = _draggingH, vDragged = _draggingV;
+        const bool stopped = std::exchange(_stoppedAnimation, false);
         endTouch(dragged);
-        if (!dragged || isDisposed()) return;
+        if (isDisposed()) return;
+        if (!dragged) {
+            // A throw stopped by a touch that never dragged settles from where it stopped.
+            if (stopped && !isAnimating()) {
+                _draggingH = _hPolicy != ScrollPolicy::Off;
+                _draggingV = _vPolicy != ScrollPolicy::Off;
+                finishDrag();
+            }
+            return;
+        }
         _samples = std::move(samples);
         _draggingH = hDragged;
         _draggingV = vDragged;
@@ -544,14 +555,9 @@ void Scroller::scrollToPageIndex(int horizontalPage, int verticalPage, double du
     verticalPage = std::clamp(verticalPage, 0, std::max(0, verticalPageCount() - 1));
     const double h = std::min(horizontalPage * _visibleW, _maxH);
     const double v = std::min(verticalPage * _visibleH, _maxV);
+    scrollToPosition(h, v, duration);
     _hPage = horizontalPage;
     _vPage = verticalPage;
-    const bool snap = _snapToPages;
-    scrollToPosition(h, v, duration);
-    if (duration <= 0 || !snap) {
-        _hPage = horizontalPage;
-        _vPage = verticalPage;
-    }
 }
 
 void Scroller::stopScrolling()

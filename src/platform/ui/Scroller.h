@@ -243,6 +243,7 @@ private:
     // The touch being followed.
     int _touchId = -1;
     bool _ignoreTouch = false;
+    bool _stoppedAnimation = false;
     bool _interacting = false;
     bool _draggingH = false, _draggingV = false;
     QPointF _touchStart, _touchCurrent;

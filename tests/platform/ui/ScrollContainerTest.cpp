@@ -6,6 +6,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/ScrollContainer.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -272,4 +273,67 @@ TEST_F(ScrollContainerTest, LayoutPlacesChildrenAndScrollBarShowsTheVisibleShare
     scroller->validate();
     EXPECT_EQ(scroller->numChildren(), 4);
     EXPECT_DOUBLE_EQ(scroller->maxVerticalScrollPosition(), 5 + 4 * 100 + 3 * 10 + 5 - 200);
+}
+
+TEST_F(ScrollContainerTest, NestedContainersBothTakeADragUntilAnOutsidePartyDisablesOne)
+{
+    // A vertical page holding a horizontal strip that snaps to pages.
+    make(200, 1000);
+    auto strip = scroller->addChild(std::make_shared<ScrollContainer>());
+    strip->setSize(200, 100);
+    strip->setSnapToPages(true);
+    strip->setVerticalScrollPolicy(ScrollPolicy::Off);
+    strip->addChild(std::make_shared<Quad>(600, 100, 0x404040));
+    int stripBegins = 0;
+    strip->addEventListener(Scroller::EVENT_BEGIN_INTERACTION, makeListener([&](Event&) { ++stripBegins; }));
+    scroller->validate();
+
+    // A diagonal drag begins an interaction in both.
+    touches.touchBegan(0, {200, 150});
+    dragBy(0, {200, 150}, {-30, -30}, 3);
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(stripBegins, 1);
+    EXPECT_GT(strip->horizontalScrollPosition(), 0);
+    EXPECT_GT(scroller->verticalScrollPosition(), 0);
+
+    // The arbiter gives the drag to the page: the strip goes back to its page
+    // and is disabled; the page follows the finger on.
+    strip->scrollToPageIndex(strip->horizontalPageIndex(), 0, 0.5);
+    strip->setEnabled(false);
+    const double stripAt = strip->horizontalScrollPosition();
+    const double pageAt = scroller->verticalScrollPosition();
+    dragBy(0, {170, 120}, {-40, -40}, 4);
+    EXPECT_GT(scroller->verticalScrollPosition(), pageAt);
+    EXPECT_LE(strip->horizontalScrollPosition(), stripAt);
+    touches.touchEnded(0, {130, 80});
+    frames(90);
+    EXPECT_DOUBLE_EQ(strip->horizontalScrollPosition(), 0);
+    EXPECT_EQ(strip->horizontalPageIndex(), 0);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(ScrollContainerTest, ATouchThatStopsAThrowTapsNothingAndTheScrollSettles)
+{
+    make(1000, 200);
+    scroller->setSnapToPages(true);
+    auto button = scroller->addChild(std::make_shared<Button>());
+    button->setSize(1000, 200);
+    int triggered = 0;
+    button->addEventListener(Button::EVENT_TRIGGERED, makeListener([&](Event&) { ++triggered; }));
+    scroller->validate();
+
+    scroller->scrollToPageIndex(2, 0, 1.0);
+    frames(12);
+    const double stoppedNear = scroller->horizontalScrollPosition();
+    ASSERT_GT(stoppedNear, 0);
+    ASSERT_LT(stoppedNear, 400);
+    tap({200, 200});
+    EXPECT_EQ(triggered, 0);
+    frames(60);
+    EXPECT_EQ(completes, 1);
+    EXPECT_DOUBLE_EQ(std::fmod(scroller->horizontalScrollPosition(), 200), 0);
+    EXPECT_EQ(scroller->horizontalPageIndex(), int(std::lround(stoppedNear / 200)));
+    // Settled, the next tap reaches the button.
+    tap({200, 200});
+    EXPECT_EQ(triggered, 1);
 }
