@@ -1,22 +1,19 @@
 #include "application/utils/BitmapLoader.h"
 
+#include "platform/core/WorkerPool.h"
 #include "platform/file/FilePath.h"
 #include "platform/net/HttpClient.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QMetaObject>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cctype>
 #include <exception>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -48,41 +45,11 @@ State& state()
     return s;
 }
 
-// The decoding workers. Jobs still running when the application object goes
-// would post to it while it is destroyed; it waits for them first.
-std::mutex g_poolMutex;
-QThreadPool* g_pool = nullptr;
-
-void shutDownPool()
+// The decoding workers.
+platform::WorkerPool& workers()
 {
-    QThreadPool* pool = nullptr;
-    {
-        std::lock_guard lock(g_poolMutex);
-        pool = g_pool;
-        g_pool = nullptr;
-    }
-    if (!pool) return;
-    pool->waitForDone();
-    delete pool;
-}
-
-QThreadPool& pool()
-{
-    std::lock_guard lock(g_poolMutex);
-    if (!g_pool) {
-        g_pool = new QThreadPool;
-        g_pool->setMaxThreadCount(4);
-        qAddPostRoutine(shutDownPool);
-    }
-    return *g_pool;
-}
-
-// Runs fn on the UI thread in a later turn of its event loop.
-void postToUi(std::function<void()> fn)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) throw std::logic_error("Pictures are loaded only while an application object exists");
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    static platform::WorkerPool pool(4);
+    return pool;
 }
 
 bool isWebUrl(const std::string& url)
@@ -139,30 +106,29 @@ void finish(BitmapLoader::Ticket ticket, std::optional<Decoded> decoded);
 void decodeOnWorker(BitmapLoader::Ticket ticket, std::shared_ptr<std::atomic<bool>> cancelled,
                     std::optional<std::string> path, QByteArray bytes)
 {
-    pool().start([ticket, cancelled, path = std::move(path), bytes = std::move(bytes)]() mutable {
-        if (cancelled->load()) return;
-        Decoded result;
-        bool ioFailure = false;
-        if (path) {
-            QImageReader reader(QString::fromStdString(*path));
-            result = decode(reader);
-            ioFailure = result.image.isNull()
-                && (reader.error() == QImageReader::FileNotFoundError || reader.error() == QImageReader::DeviceError);
-        } else {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            result = decode(reader);
-        }
-        if (cancelled->load()) return;
-        std::optional<Decoded> outcome;
-        if (!ioFailure) outcome = std::move(result);
-        try {
-            postToUi([ticket, outcome = std::move(outcome)]() mutable { finish(ticket, std::move(outcome)); });
-        } catch (...) {
-            // No application object any more: nobody is left to call back.
-        }
-    });
+    // An aborted ticket is no longer pending, so finish() drops what comes back.
+    workers().run(
+        [cancelled, path = std::move(path), bytes = std::move(bytes)]() mutable -> std::optional<Decoded> {
+            if (cancelled->load()) return std::nullopt;
+            Decoded result;
+            bool ioFailure = false;
+            if (path) {
+                QImageReader reader(QString::fromStdString(*path));
+                result = decode(reader);
+                ioFailure = result.image.isNull()
+                    && (reader.error() == QImageReader::FileNotFoundError
+                        || reader.error() == QImageReader::DeviceError);
+            } else {
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                result = decode(reader);
+            }
+            if (ioFailure) return std::nullopt;
+            return result;
+        },
+        [ticket](std::optional<Decoded> outcome) { finish(ticket, std::move(outcome)); }, std::nullopt,
+        [ticket](std::exception_ptr) { finish(ticket, Decoded{{}, "The decoder failed"}); });
 }
 
 // The one place where a request ends: the entry leaves the table first, so
@@ -261,7 +227,7 @@ BitmapLoader::Ticket BitmapLoader::load(const std::string& url, DoneFn onDone, E
         // Reported like any other failure: later, on the event loop.
         std::cerr << "Picture request not started: " << e.what() << std::endl;
         try {
-            postToUi([ticket] { finish(ticket, std::nullopt); });
+            platform::postToUi([ticket] { finish(ticket, std::nullopt); });
         } catch (...) {
             s.pending.erase(ticket);
         }

@@ -1,14 +1,13 @@
 #include "platform/display/AssetManager.h"
 
+#include "platform/core/WorkerPool.h"
 #include "platform/display/Texture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutex>
-#include <QObject>
-#include <QThreadPool>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
@@ -18,24 +17,14 @@
 
 namespace platform::display {
 
-// The way back from the worker threads. Results are posted to an object of
-// the UI thread; once the store is disposed that object is gone, and with it
-// every result still in flight (Qt drops events posted to a deleted object).
-struct AssetManager::Channel {
-    QMutex mutex;
-    QObject* inbox = nullptr; // guarded by mutex; lives on the UI thread
-    AssetManager* owner = nullptr; // touched on the UI thread only
-    std::atomic<bool> closed{false};
-
-    template <class F>
-    void post(F fn)
-    {
-        QMutexLocker lock(&mutex);
-        if (inbox) QMetaObject::invokeMethod(inbox, std::move(fn), Qt::QueuedConnection);
-    }
-};
-
 namespace {
+
+// The workers that list the folders and decode the files.
+WorkerPool& workers()
+{
+    static WorkerPool pool(QThread::idealThreadCount());
+    return pool;
+}
 
 bool isImageSuffix(const QString& suffix)
 {
@@ -83,10 +72,8 @@ QImage decode(const QString& path)
 
 } // namespace
 
-AssetManager::AssetManager(double scale) : _scale(scale), _channel(std::make_shared<Channel>())
+AssetManager::AssetManager(double scale) : _scale(scale), _abandoned(std::make_shared<std::atomic<bool>>(false))
 {
-    _channel->inbox = new QObject();
-    _channel->owner = this;
     // Asks the image plugins once on the UI thread, before any worker does.
     isImageSuffix(QStringLiteral("png"));
 }
@@ -111,13 +98,13 @@ void AssetManager::loadQueue(std::function<void(double ratio)> onProgress)
     const std::vector<std::string> folders = std::exchange(_queue, {});
     const std::uint64_t id = _loading->id;
     // Only plain data goes to the workers; the UI side stays on the UI thread.
-    QThreadPool::globalInstance()->start([channel = _channel, folders, id] {
-        if (channel->closed) return;
-        auto files = listImages(folders);
-        channel->post([channel, id, files = std::move(files)]() mutable {
-            if (AssetManager* owner = channel->owner) owner->onListed(id, std::move(files));
-        });
-    });
+    // Results that arrive after dispose() are dropped.
+    workers().run(
+        [abandoned = _abandoned, folders] {
+            return *abandoned ? std::vector<std::pair<std::string, QString>>{} : listImages(folders);
+        },
+        [this, id](std::vector<std::pair<std::string, QString>> files) { onListed(id, std::move(files)); },
+        lifeline());
 }
 
 void AssetManager::onListed(std::uint64_t loadId, std::vector<std::pair<std::string, QString>> files)
@@ -131,14 +118,9 @@ void AssetManager::onListed(std::uint64_t loadId, std::vector<std::pair<std::str
         return;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        QThreadPool::globalInstance()->start(
-            [channel = _channel, loadId, i, name = files[i].first, path = files[i].second] {
-                if (channel->closed) return;
-                QImage image = decode(path);
-                channel->post([channel, loadId, i, name, image = std::move(image)] {
-                    if (AssetManager* owner = channel->owner) owner->onDecoded(loadId, i, name, image);
-                });
-            });
+        workers().run([abandoned = _abandoned, path = files[i].second] { return *abandoned ? QImage() : decode(path); },
+                      [this, loadId, i, name = files[i].first](const QImage& image) { onDecoded(loadId, i, name, image); },
+                      lifeline());
     }
 }
 
@@ -202,14 +184,8 @@ std::vector<std::shared_ptr<Texture>> AssetManager::getTextures(const std::strin
 void AssetManager::dispose()
 {
     if (isDisposed()) return;
-    _channel->closed = true;
-    _channel->owner = nullptr;
-    QObject* inbox = nullptr;
-    {
-        QMutexLocker lock(&_channel->mutex);
-        inbox = std::exchange(_channel->inbox, nullptr);
-    }
-    delete inbox;
+    // The workers skip what they have not started.
+    *_abandoned = true;
     _loading.reset();
     _queue.clear();
     for (auto& [name, entry] : _textures) entry.texture->dispose();

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,8 +60,6 @@ public:
     // every texture.
     void dispose() override;
 
-    struct Channel;
-
 private:
     struct Load {
         std::uint64_t id;
@@ -83,7 +82,7 @@ private:
     std::unique_ptr<Load> _loading;
     std::uint64_t _nextLoad = 0;
     std::uint64_t _nextOrder = 0;
-    std::shared_ptr<Channel> _channel;
+    std::shared_ptr<std::atomic<bool>> _abandoned;
 };
 
 } // namespace platform::display

@@ -124,6 +124,18 @@ Status moveEntry(const std::string& source, const std::string& target, const Mov
     return replaceThroughAside(source, target);
 }
 
+Error failureOf(std::exception_ptr e)
+{
+    Error error = Error::fromNumber(EIO);
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        error.text = ex.what();
+    } catch (...) {
+    }
+    return error;
+}
+
 } // namespace
 
 FileOperation::FileOperation(Work work) : _work(std::move(work)) {}
@@ -136,18 +148,18 @@ FileOperation::~FileOperation()
 void FileOperation::start()
 {
     if (_running) throw std::logic_error("FileOperation is already running");
-    _running = true;
     _cancelled = std::make_shared<std::atomic<bool>>(false);
-    detail::treeStrand().post([work = _work, cancelled = _cancelled, life = lifeline(), self = this, run = ++_run] {
-        if (*cancelled) return;
-        Status status = work(*cancelled);
-        if (*cancelled) return;
-        detail::postToUi([life, self, run, status = std::move(status)] {
-            auto pin = life.pin();
-            if (!pin) return;
-            self->finish(run, status);
-        });
-    });
+    const std::uint64_t run = ++_run;
+    // A cancelled run's outcome is dropped by finish(): cancel() moved _run on.
+    detail::treeQueue().run(
+        [work = _work, cancelled = _cancelled]() -> Status {
+            if (*cancelled) return Error::fromNumber(ECANCELED);
+            return work(*cancelled);
+        },
+        [self = this, run](Status status) { self->finish(run, status); }, lifeline(),
+        // Work that throws ends the operation with an "error" rather than never.
+        [self = this, run](std::exception_ptr e) { self->finish(run, failureOf(e)); });
+    _running = true;
 }
 
 void FileOperation::cancel()

@@ -17,7 +17,7 @@ namespace platform::file {
 namespace detail {
 
 // What the worker side of one opening of a stream owns. Only the stream's
-// strand runs these steps, one at a time, so only one thread at a time
+// queue runs these steps, one at a time, so only one thread at a time
 // touches the file.
 struct StreamCore : std::enable_shared_from_this<StreamCore> {
     using Report = std::function<void(std::function<void(FileStream&)>)>;
@@ -25,7 +25,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
     std::string path;
     FileStream::Mode mode = FileStream::Mode::Read;
     Report report;
-    std::weak_ptr<Strand> strand;
+    std::weak_ptr<WorkerQueue> queue;
     std::unique_ptr<QFile> file;
     bool failed = false;
     std::atomic<bool> stopped{false};
@@ -75,7 +75,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
         }
         report([chunk = std::move(chunk)](FileStream& s) mutable { s.onRead(std::move(chunk)); });
         // One chunk per job, so that a close or cancel gets its turn.
-        if (auto st = strand.lock()) st->post([self = shared_from_this()] { self->readChunk(); });
+        if (auto q = queue.lock()) q->post([self = shared_from_this()] { self->readChunk(); });
     }
 
     void writeBytes(const QByteArray& bytes)
@@ -113,7 +113,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
 
 } // namespace detail
 
-FileStream::FileStream() : _strand(detail::Strand::create()) {}
+FileStream::FileStream() : _queue(WorkerQueue::create(detail::workers())) {}
 
 FileStream::~FileStream()
 {
@@ -122,7 +122,7 @@ FileStream::~FileStream()
 
 void FileStream::post(std::function<void()> job)
 {
-    _strand->post(std::move(job));
+    _queue->post(std::move(job));
 }
 
 void FileStream::open(const std::string& path, Mode mode)
@@ -138,14 +138,12 @@ void FileStream::open(const std::string& path, Mode mode)
     auto core = std::make_shared<detail::StreamCore>();
     core->path = path;
     core->mode = mode;
-    core->strand = _strand;
+    core->queue = _queue;
     // Reports cross to the UI thread and are dropped once the stream is
     // disposed or gone, or has been cancelled or reopened since.
     core->report = [life = lifeline(), self = this, session = ++_session](std::function<void(FileStream&)> step) {
-        detail::postToUi([life, self, session, step = std::move(step)] {
-            auto pin = life.pin();
-            if (!pin || self->_session != session) return;
-            step(*self);
+        postToUi(life, [self, session, step = std::move(step)] {
+            if (self->_session == session) step(*self);
         });
     };
     _core = core;
@@ -194,8 +192,14 @@ void FileStream::stopWorker()
     if (!_core) return;
     auto core = std::move(_core);
     core->stopped = true;
-    _strand->clear();
-    _strand->post([core] { core->closeFile(true); });
+    _queue->clear();
+    try {
+        // Closed behind a job of the stream that may still run.
+        _queue->post([core] { core->closeFile(true); });
+    } catch (const std::logic_error&) {
+        // No workers any more (the application is gone), so nothing runs:
+        // dropping the core closes the file.
+    }
 }
 
 QByteArray FileStream::takeAvailable()

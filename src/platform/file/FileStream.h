@@ -10,10 +10,13 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class WorkerQueue;
+} // namespace platform
+
 namespace platform::file {
 
 namespace detail {
-class Strand;
 struct StreamCore;
 } // namespace detail
 
@@ -109,7 +112,7 @@ private:
     void onError(Error error);
     void onClosed();
 
-    std::shared_ptr<detail::Strand> _strand;
+    std::shared_ptr<WorkerQueue> _queue;
     std::shared_ptr<detail::StreamCore> _core;
     std::uint64_t _session = 0;
     State _state = State::Idle;

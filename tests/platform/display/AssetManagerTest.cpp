@@ -1,4 +1,5 @@
 #include "platform/display/AssetManager.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/display/Texture.h"
 #include "support/EventLoop.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ TEST_F(AssetManagerTest, OneLoadAtATimeAndDisposeAbandonsIt)
         assets.dispose();
         EXPECT_THROW(assets.loadQueue([](double) {}), std::logic_error);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    platform::WorkerPool::waitForAll();
     testsupport::pumpPending();
     EXPECT_EQ(calls, 0);
 
@@ -164,7 +164,7 @@ TEST_F(AssetManagerTest, OneLoadAtATimeAndDisposeAbandonsIt)
         assets.reset();
     });
     testsupport::pumpUntil([&] { return reports > 0; });
-    QThreadPool::globalInstance()->waitForDone();
+    platform::WorkerPool::waitForAll();
     testsupport::pumpPending();
     EXPECT_EQ(reports, 1);
 }

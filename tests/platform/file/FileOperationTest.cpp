@@ -160,3 +160,16 @@ TEST_F(FileOperationTest, StartingTwiceIsMisuse)
     op.cancel();
     EXPECT_EQ(run(op), ENOENT);
 }
+
+TEST_F(FileOperationTest, WorkThatThrowsEndsInAnError)
+{
+    struct Throwing : FileOperation {
+        Throwing() : FileOperation([](const std::atomic<bool>&) -> Status { throw std::runtime_error("work failed"); }) {}
+    } op;
+    Recorder rec(op, {FileOperation::EVENT_COMPLETE, FileOperation::EVENT_ERROR});
+    EXPECT_EQ(run(op), EIO);
+    ASSERT_EQ(rec.entries.size(), 1u);
+    EXPECT_EQ(rec.entries[0].error.text, "work failed");
+    // The tree queue goes on.
+    EXPECT_EQ(remove("none", false), ENOENT);
+}
