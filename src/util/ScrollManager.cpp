@@ -49,9 +49,8 @@ struct State {
     platform::Listener ownerEnd;
 
     // The gathering window.
-    platform::Scheduler* scheduler = nullptr;
-    platform::TimerId frameListener = 0;
-    platform::TimerId destroyListener = 0;
+    platform::TimerHandle frameListener;
+    platform::TimerHandle destroyListener;
     int frames = 0;
 
     platform::Subscriptions subscriptions;
@@ -103,13 +102,8 @@ bool scrollsVertically(const Scroller& s) { return s.verticalScrollPolicy() != S
 void closeWindow()
 {
     auto& s = state();
-    if (s.scheduler && platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == s.scheduler) {
-        if (s.frameListener) s.scheduler->cancel(s.frameListener);
-        if (s.destroyListener) s.scheduler->cancel(s.destroyListener);
-    }
-    s.scheduler = nullptr;
-    s.frameListener = 0;
-    s.destroyListener = 0;
+    s.frameListener.cancel();
+    s.destroyListener.cancel();
     s.frames = 0;
 }
 
@@ -201,11 +195,14 @@ void decide()
     for (Scroller* c : candidates) {
         if (c != chosen && findContainer(c)) snapBack(*c);
     }
-    for (auto& c : s.scrollers) {
-        if (c.scroller != chosen && c.alive() && c.scroller->visible()) disable(c);
+    // Over snapshots: a container disabled mid-drag ends its interaction,
+    // and whoever hears that may register or unregister anything.
+    for (const Container& c : std::vector<Container>(s.scrollers)) {
+        if (c.scroller == chosen) continue;
+        if (auto* live = findContainer(c.scroller); live && live->scroller->visible()) disable(*live);
     }
-    for (auto& c : s.controls) {
-        if (c.alive() && c.control->visible()) disable(c);
+    for (const RegisteredControl& c : std::vector<RegisteredControl>(s.controls)) {
+        if (auto* live = findControl(c.control); live && live->control->visible()) disable(*live);
     }
     // Disabling may have run code that ended the ownership already.
     if (s.owner != chosen || !findContainer(chosen)) return;
@@ -216,22 +213,20 @@ void decide()
 void openWindow()
 {
     auto& s = state();
-    if (s.frameListener || !platform::Scheduler::hasCurrent()) return;
+    if (s.frameListener.active() || !platform::Scheduler::hasCurrent()) return;
     auto& scheduler = platform::Scheduler::current();
-    s.scheduler = &scheduler;
     s.frames = 0;
-    s.frameListener = scheduler.onFrame([](double) {
+    s.frameListener = platform::TimerHandle(scheduler, scheduler.onFrame([](double) {
         if (++state().frames >= 2) decide();
-    });
+    }));
     // A clock that goes takes the open window with it.
-    s.destroyListener = scheduler.onDestroy([] {
+    s.destroyListener = platform::TimerHandle(scheduler, scheduler.onDestroy([] {
         auto& st = state();
-        st.scheduler = nullptr;
-        st.frameListener = 0;
-        st.destroyListener = 0;
+        st.frameListener.release();
+        st.destroyListener.release();
         st.frames = 0;
         st.candidates.clear();
-    });
+    }));
 }
 
 // A registered container is about to start a drag.
@@ -336,7 +331,7 @@ std::size_t ScrollManager::candidateCount()
 
 bool ScrollManager::isGathering()
 {
-    return state().frameListener != 0;
+    return state().frameListener.active();
 }
 
 } // namespace util

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using platform::display::Quad;
 using platform::ui::Button;
@@ -116,6 +117,52 @@ TEST_F(ScrollManagerTest, AVerticalDragOnTheGalleryGoesToThePage)
     EXPECT_EQ(ScrollManager::owner(), nullptr);
     EXPECT_TRUE(gallery->isEnabled());
     EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(ScrollManagerTest, WhoeverHearsALoserEndItsInteractionMayRegisterAndLeave)
+{
+    // Two vertical containers under the finger and one beside them; the
+    // inner one loses and, not snapping to pages, ends its interaction
+    // when it is disabled. Its screen then adds containers of its own and
+    // takes the button away.
+    auto inner = makeContainer(Scrolls::Vertical, 300, 300, 300, 900);
+    inner->setY(50);
+    page->addChild(inner);
+    inner->validate();
+    auto sidebar = makeContainer(Scrolls::Vertical, 100, 300, 100, 900);
+    sidebar->setX(800);
+    root->addChild(sidebar);
+    ScrollManager::add(*page, 20);
+    ScrollManager::add(*inner, 10);
+    ScrollManager::add(*sidebar);
+    ScrollManager::addControl(*button);
+    std::vector<std::shared_ptr<ScrollContainer>> added;
+    inner->addEventListener(ScrollContainer::EVENT_END_INTERACTION, platform::makeListener([&](platform::Event&) {
+                                if (!added.empty()) return;
+                                for (int i = 0; i < 20; ++i) {
+                                    auto c = makeContainer(Scrolls::Vertical, 50, 50, 50, 200);
+                                    c->setX(600);
+                                    root->addChild(c);
+                                    ScrollManager::add(*c);
+                                    added.push_back(c);
+                                }
+                                button->removeFromParent();
+                            }));
+
+    drag({100, 300}, {0, -90});
+    ASSERT_EQ(ScrollManager::owner(), page.get());
+    ASSERT_EQ(added.size(), 20u);
+    EXPECT_FALSE(inner->isEnabled());
+    EXPECT_FALSE(sidebar->isEnabled());
+    for (const auto& c : added) EXPECT_FALSE(c->isEnabled());
+    EXPECT_FALSE(ScrollManager::isRegisteredControl(*button));
+    EXPECT_TRUE(button->isEnabled());
+
+    lift();
+    EXPECT_TRUE(inner->isEnabled());
+    EXPECT_TRUE(sidebar->isEnabled());
+    for (const auto& c : added) EXPECT_TRUE(c->isEnabled());
+    root->addChild(button);
 }
 
 TEST_F(ScrollManagerTest, AHorizontalDragGoesToTheGalleryDespiteItsLowerPriority)
