@@ -192,20 +192,25 @@ void decide()
     if (!chosen) return;
 
     s.owner = chosen;
+    // A loser that snaps back or is disabled mid-drag ends its interaction,
+    // and whoever hears that may register, unregister or end the ownership
+    // (free(), or the owner leaving the stage). So the lists are walked over
+    // snapshots, and nothing more is disabled once the ownership has ended:
+    // its release would not come again.
+    const auto stillOwned = [&] { return s.owner == chosen && findContainer(chosen) != nullptr; };
     for (Scroller* c : candidates) {
         if (c != chosen && findContainer(c)) snapBack(*c);
     }
-    // Over snapshots: a container disabled mid-drag ends its interaction,
-    // and whoever hears that may register or unregister anything.
     for (const Container& c : std::vector<Container>(s.scrollers)) {
+        if (!stillOwned()) return;
         if (c.scroller == chosen) continue;
         if (auto* live = findContainer(c.scroller); live && live->scroller->visible()) disable(*live);
     }
     for (const RegisteredControl& c : std::vector<RegisteredControl>(s.controls)) {
+        if (!stillOwned()) return;
         if (auto* live = findControl(c.control); live && live->control->visible()) disable(*live);
     }
-    // Disabling may have run code that ended the ownership already.
-    if (s.owner != chosen || !findContainer(chosen)) return;
+    if (!stillOwned()) return;
     s.ownerEnd = s.subscriptions.listen(*chosen, Scroller::EVENT_END_INTERACTION,
                                         [](platform::Event&) { ScrollManager::free(); });
 }
