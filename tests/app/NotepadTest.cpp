@@ -15,7 +15,8 @@ namespace {
 struct ChangeLog {
     explicit ChangeLog(Notepad& notepad)
     {
-        notepad.addEventListener(Notepad::EVENT_CHANGE, listener);
+        // The display list's standard change event, which the count bubble hears.
+        notepad.addEventListener("change", listener);
     }
     std::vector<std::size_t> counts;
     platform::Listener listener = platform::makeListener([this](platform::Event& e) {
