@@ -38,3 +38,11 @@ endif()
 if(NOT DEFINED KOL_EFFECTIVE_PREVIEW_KEY)
   set(KOL_EFFECTIVE_PREVIEW_KEY "${KOL_PREVIEW_KEY}")
 endif()
+
+# The header holds them as C++ string literals: a backslash or a quote in a
+# value (a cipher key may have either) is escaped, so the value arrives as set.
+foreach(_kol_setting KOL_APP_ID KOL_APP_API_URL KOL_TOLVO_API_URL KOL_EFFECTIVE_CRYPT_KEY KOL_EFFECTIVE_PREVIEW_KEY)
+  string(REPLACE "\\" "\\\\" _kol_literal "${${_kol_setting}}")
+  string(REPLACE "\"" "\\\"" _kol_literal "${_kol_literal}")
+  set(${_kol_setting}_LITERAL "${_kol_literal}")
+endforeach()

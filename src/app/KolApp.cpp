@@ -186,13 +186,12 @@ void KolApp::onTempCleared()
 
 void KolApp::cleanUpBrokenBuild()
 {
-    cancelLoadTimer();
     auto& scheduler = platform::Scheduler::current();
-    _scheduler = &scheduler;
-    _loadTimer = scheduler.setTimeout(LOAD_CLEANUP_NOTICE_MS, platform::guarded(*this, [this] {
-                                          _loadTimer = 0;
-                                          dispatchEventWith(EVENT_LOAD_CLEANUP);
-                                      }));
+    const auto notice = scheduler.setTimeout(LOAD_CLEANUP_NOTICE_MS, platform::guarded(*this, [this] {
+        _loadTimer.release();
+        dispatchEventWith(EVENT_LOAD_CLEANUP);
+    }));
+    _loadTimer = platform::TimerHandle(scheduler, notice);
     clearStorage(platform::guarded(*this, [this] {
         cancelLoadTimer();
         dispatchEventWith(EVENT_LOAD_BUILD);
@@ -201,12 +200,7 @@ void KolApp::cleanUpBrokenBuild()
 
 void KolApp::cancelLoadTimer()
 {
-    if (!_loadTimer) return;
-    // A timer id means something only to the scheduler that issued it.
-    if (platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler) {
-        _scheduler->cancel(_loadTimer);
-    }
-    _loadTimer = 0;
+    _loadTimer.cancel();
 }
 
 // --- clearing -----------------------------------------------------------

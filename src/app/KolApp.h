@@ -162,8 +162,7 @@ private:
 
     std::unique_ptr<Clearing> _clearingBuild;
     std::unique_ptr<Clearing> _clearingTemp;
-    platform::Scheduler* _scheduler = nullptr;
-    platform::TimerId _loadTimer = 0;
+    platform::TimerHandle _loadTimer;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/Notepad.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -11,7 +12,7 @@ bool Notepad::hasProduct(double id) const
 
 void Notepad::addProduct(double id)
 {
-    if (hasProduct(id)) return;
+    if (std::isnan(id) || hasProduct(id)) return;
     _products.push_back(id);
     changed();
 }

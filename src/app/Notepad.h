@@ -17,7 +17,9 @@ public:
     static constexpr const char* EVENT_CHANGE = "change";
 
     // Ids are the numeric row ids of the product database; two ids are the
-    // same when they are numerically equal.
+    // same when they are numerically equal. A row id that did not read as a
+    // number (NaN) equals nothing, not even itself, so it could be noted
+    // again and again and never removed: it is never noted.
     bool hasProduct(double id) const;
     void addProduct(double id);
     void removeProduct(double id);

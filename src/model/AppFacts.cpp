@@ -1,8 +1,11 @@
 #include "model/AppFacts.h"
 
+#include "application/core/Application.h"
 #include "application/core/Configuration.h"
 #include "application/device/Device.h"
 #include "platform/core/Runtime.h"
+
+#include <utility>
 
 namespace model {
 
@@ -14,16 +17,34 @@ std::shared_ptr<const AppFacts>& currentFacts()
     return facts;
 }
 
-// The version of the runtime's application descriptor on a desktop.
-class RuntimeAppFacts final : public AppFacts {
+// The running application object's version and device, asked at every use;
+// without one the runtime's descriptor's version on a desktop.
+class ApplicationAppFacts final : public AppFacts {
 public:
     application::core::Version appVersion() const override
     {
+        if (const auto* configuration = application().first) return configuration->appVersion;
         if (!platform::Runtime::hasInstance()) return {};
         return application::core::Version(platform::Runtime::instance().applicationVersion());
     }
-    std::string deviceFamily() const override { return application::device::Device::FAMILY_DESKTOP; }
-    std::string deviceType() const override { return application::device::Device::TYPE_DESKTOP; }
+    std::string deviceFamily() const override
+    {
+        const auto* device = application().second;
+        return device ? device->family : application::device::Device::FAMILY_DESKTOP;
+    }
+    std::string deviceType() const override
+    {
+        const auto* device = application().second;
+        return device ? device->type : application::device::Device::TYPE_DESKTOP;
+    }
+
+private:
+    static std::pair<const application::core::Configuration*, const application::device::Device*> application()
+    {
+        const auto* app = application::core::Application::instance();
+        if (!app) return {nullptr, nullptr};
+        return {app->configuration.get(), app->device.get()};
+    }
 };
 
 } // namespace
@@ -36,7 +57,7 @@ std::shared_ptr<const AppFacts> AppFacts::of(const application::core::Configurat
 
 const AppFacts& AppFacts::current()
 {
-    static const RuntimeAppFacts standard;
+    static const ApplicationAppFacts standard;
     const auto& facts = currentFacts();
     return facts ? *facts : standard;
 }

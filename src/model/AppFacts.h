@@ -16,10 +16,10 @@ namespace model {
 
 // The run-time facts the content reader applies: the application's version
 // (for the rule between the two home blocks) and the device's family and type
-// (for the device override of meta settings). Whoever builds the
-// application's Configuration and Device makes their facts current with
-// setCurrent(of(configuration, device)); until then the version comes from
-// the runtime's application descriptor and the device is a desktop.
+// (for the device override of meta settings). Unless facts were made current
+// with setCurrent, they are the running application object's configuration
+// and device; without one the version comes from the runtime's application
+// descriptor and the device is a desktop.
 class AppFacts {
 public:
     virtual ~AppFacts() = default;
@@ -35,7 +35,7 @@ public:
                                               const application::device::Device& device);
 
     static const AppFacts& current();
-    // Makes `facts` current; nullptr goes back to the standard facts.
+    // Makes `facts` current; nullptr goes back to the application's facts.
     static void setCurrent(std::shared_ptr<const AppFacts> facts);
 };
 

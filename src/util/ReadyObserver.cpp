@@ -40,10 +40,10 @@ void ReadyObserver::start()
         dispatchEventWith(EVENT_READY);
         return;
     }
-    if (_interval) return;
+    if (_interval.active()) return;
     auto& scheduler = platform::Scheduler::current();
-    _scheduler = &scheduler;
-    _interval = scheduler.setInterval(_intervalStep, platform::guarded(*this, [this] { check(true); }));
+    _interval = platform::TimerHandle(
+        scheduler, scheduler.setInterval(_intervalStep, platform::guarded(*this, [this] { check(true); })));
     check(false);
 }
 
@@ -59,12 +59,7 @@ void ReadyObserver::check(bool tick)
 
 void ReadyObserver::stopInterval()
 {
-    if (!_interval) return;
-    // A timer id means something only to the scheduler that issued it.
-    if (platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler) {
-        _scheduler->cancel(_interval);
-    }
-    _interval = 0;
+    _interval.cancel();
 }
 
 void ReadyObserver::dispose()

@@ -59,8 +59,7 @@ private:
     void stopInterval();
 
     bool _finished = false;
-    platform::TimerId _interval = 0;
-    platform::Scheduler* _scheduler = nullptr;
+    platform::TimerHandle _interval;
     unsigned _intervalStep = INTERVAL_MS;
     unsigned _step = 0;
     unsigned _timeout;

@@ -49,9 +49,8 @@ struct State {
     platform::Listener ownerEnd;
 
     // The gathering window.
-    platform::Scheduler* scheduler = nullptr;
-    platform::TimerId frameListener = 0;
-    platform::TimerId destroyListener = 0;
+    platform::TimerHandle frameListener;
+    platform::TimerHandle destroyListener;
     int frames = 0;
 
     platform::Subscriptions subscriptions;
@@ -103,13 +102,8 @@ bool scrollsVertically(const Scroller& s) { return s.verticalScrollPolicy() != S
 void closeWindow()
 {
     auto& s = state();
-    if (s.scheduler && platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == s.scheduler) {
-        if (s.frameListener) s.scheduler->cancel(s.frameListener);
-        if (s.destroyListener) s.scheduler->cancel(s.destroyListener);
-    }
-    s.scheduler = nullptr;
-    s.frameListener = 0;
-    s.destroyListener = 0;
+    s.frameListener.cancel();
+    s.destroyListener.cancel();
     s.frames = 0;
 }
 
@@ -198,17 +192,25 @@ void decide()
     if (!chosen) return;
 
     s.owner = chosen;
+    // A loser that snaps back or is disabled mid-drag ends its interaction,
+    // and whoever hears that may register, unregister or end the ownership
+    // (free(), or the owner leaving the stage). So the lists are walked over
+    // snapshots, and nothing more is disabled once the ownership has ended:
+    // its release would not come again.
+    const auto stillOwned = [&] { return s.owner == chosen && findContainer(chosen) != nullptr; };
     for (Scroller* c : candidates) {
         if (c != chosen && findContainer(c)) snapBack(*c);
     }
-    for (auto& c : s.scrollers) {
-        if (c.scroller != chosen && c.alive() && c.scroller->visible()) disable(c);
+    for (const Container& c : std::vector<Container>(s.scrollers)) {
+        if (!stillOwned()) return;
+        if (c.scroller == chosen) continue;
+        if (auto* live = findContainer(c.scroller); live && live->scroller->visible()) disable(*live);
     }
-    for (auto& c : s.controls) {
-        if (c.alive() && c.control->visible()) disable(c);
+    for (const RegisteredControl& c : std::vector<RegisteredControl>(s.controls)) {
+        if (!stillOwned()) return;
+        if (auto* live = findControl(c.control); live && live->control->visible()) disable(*live);
     }
-    // Disabling may have run code that ended the ownership already.
-    if (s.owner != chosen || !findContainer(chosen)) return;
+    if (!stillOwned()) return;
     s.ownerEnd = s.subscriptions.listen(*chosen, Scroller::EVENT_END_INTERACTION,
                                         [](platform::Event&) { ScrollManager::free(); });
 }
@@ -216,22 +218,20 @@ void decide()
 void openWindow()
 {
     auto& s = state();
-    if (s.frameListener || !platform::Scheduler::hasCurrent()) return;
+    if (s.frameListener.active() || !platform::Scheduler::hasCurrent()) return;
     auto& scheduler = platform::Scheduler::current();
-    s.scheduler = &scheduler;
     s.frames = 0;
-    s.frameListener = scheduler.onFrame([](double) {
+    s.frameListener = platform::TimerHandle(scheduler, scheduler.onFrame([](double) {
         if (++state().frames >= 2) decide();
-    });
+    }));
     // A clock that goes takes the open window with it.
-    s.destroyListener = scheduler.onDestroy([] {
+    s.destroyListener = platform::TimerHandle(scheduler, scheduler.onDestroy([] {
         auto& st = state();
-        st.scheduler = nullptr;
-        st.frameListener = 0;
-        st.destroyListener = 0;
+        st.frameListener.release();
+        st.destroyListener.release();
         st.frames = 0;
         st.candidates.clear();
-    });
+    }));
 }
 
 // A registered container is about to start a drag.
@@ -336,7 +336,7 @@ std::size_t ScrollManager::candidateCount()
 
 bool ScrollManager::isGathering()
 {
-    return state().frameListener != 0;
+    return state().frameListener.active();
 }
 
 } // namespace util

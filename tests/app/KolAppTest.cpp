@@ -421,6 +421,29 @@ TEST_F(KolAppTest, ASecondClearTakesOverThePendingOneAndAnswersBoth)
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(KolAppTest, AnAnswerMayDisposeAndDropTheAppObject)
+{
+    installCatalogue();
+    make();
+    holdDeleteUnder(buildDir());
+    std::vector<int> answers;
+    // A restart from the first answer: the app object goes inside its own call.
+    kol->clearStorage([&] {
+        answers.push_back(1);
+        kol->dispose();
+        kol.reset();
+    });
+    ASSERT_TRUE(pumpUntil([&] { return gate.arrived(); }));
+    std::weak_ptr<KolApp> weak = kol;
+    kol->clearStorage([&] { answers.push_back(2); });
+    gate.open();
+    ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+    testsupport::pumpPending();
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(KolApp::instance(), nullptr);
+}
+
 TEST_F(KolAppTest, DisposeCancelsTheTimerThePendingDeletesAndTheListeners)
 {
     installCatalogue();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace {
 struct ChangeLog {
     explicit ChangeLog(Notepad& notepad)
     {
-        notepad.addEventListener(Notepad::EVENT_CHANGE, listener);
+        // The display list's standard change event, which the count bubble hears.
+        notepad.addEventListener("change", listener);
     }
     std::vector<std::size_t> counts;
     platform::Listener listener = platform::makeListener([this](platform::Event& e) {
@@ -46,6 +48,19 @@ TEST(Notepad, ChangeCarriesTheNewCountOnlyWhenTheListChanged)
     EXPECT_EQ(log.counts.back(), 0u);
     EXPECT_EQ(log.counts.size(), 5u) << "emptying an empty notepad sends nothing";
     EXPECT_FALSE(notepad->hasProduct(11));
+}
+
+TEST(Notepad, AnIdThatIsNotANumberIsNeverNoted)
+{
+    auto notepad = std::make_shared<Notepad>();
+    ChangeLog log(*notepad);
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    notepad->addProduct(notANumber);
+    notepad->addProduct(notANumber);
+    notepad->removeProduct(notANumber);
+    EXPECT_TRUE(log.counts.empty());
+    EXPECT_EQ(notepad->getProductCount(), 0u);
+    EXPECT_FALSE(notepad->hasProduct(notANumber));
 }
 
 TEST(Notepad, DisposeDropsTheListAndTheListeners)

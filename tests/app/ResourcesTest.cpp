@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,6 +62,49 @@ TEST(BuiltinTexts, HoldTheEighteenLanguagesWithEnglishFirst)
     for (const char* key : {"dialogue-install-progess-init", "dialogue-app-error-headline", "update-app-copy-version"}) {
         EXPECT_TRUE(englishKeys().count(key)) << key;
     }
+}
+
+// The keys, spellings as they stand, and their English texts are what the
+// dialogues and screens ask for.
+TEST(BuiltinTexts, TheEnglishTable)
+{
+    const std::map<std::string, std::string> expected = {
+        {"dialogue-app-error-copy", "The app could not be started.\nPlease try again or reset the app."},
+        {"dialogue-app-error-headline", "An error occured!"},
+        {"dialogue-button-abort", "Abort"},
+        {"dialogue-button-close", "Close"},
+        {"dialogue-button-ok", "OK"},
+        {"dialogue-button-reset-app", "Reset app"},
+        {"dialogue-button-restart-app", "Restart app"},
+        {"dialogue-button-retry", "Retry"},
+        {"dialogue-button-update", "Update"},
+        {"dialogue-install-confirm-copy", "This will remove all product data of your current language."},
+        {"dialogue-install-confirm-headline", "Download catalogue"},
+        {"dialogue-install-error-critical", "A critical error occured while installing the catalogues. All data was removed and the app must be restarted."},
+        {"dialogue-install-error-diskspace-available", "Available:"},
+        {"dialogue-install-error-diskspace-prefix", "An error occured while installing the catalogues. Insufficient disk space available."},
+        {"dialogue-install-error-diskspace-required", "Required:"},
+        {"dialogue-install-error-diskspace-suffix", "Please create free disk space and try again."},
+        {"dialogue-install-error-general", "An error occured while installing the catalogues.\nPlease check your internet connection and try again."},
+        {"dialogue-install-headline", "Download catalogue"},
+        {"dialogue-install-progess-cleanup", "Remove data ..."},
+        {"dialogue-install-progess-download", "Download ..."},
+        {"dialogue-install-progess-init", "Initialize download package ..."},
+        {"dialogue-install-progess-install", "Install catalogue data ..."},
+        {"dialogue-remove-catalogue-button", "Remove catalogue"},
+        {"dialogue-remove-catalogue-copy", "Do you really want to remove the installed catalogue?"},
+        {"dialogue-remove-catalogue-headline", "Remove catalogue"},
+        {"tpl-market-button-remove-catalogue", "Delete data"},
+        {"tpl-market-button-show-all", "Show all countries / languages"},
+        {"tpl-market-error", "Catalogue data could not be retrieved.\nPlease check your internet connection and try again."},
+        {"tpl-market-headline", "Welcome"},
+        {"tpl-market-loading", "Please wait...\nRetrieving catalogue data from internet."},
+        {"tpl-market-subline", "Please select your country and language."},
+        {"update-app-copy-version", "Version"},
+    };
+    std::map<std::string, std::string> english;
+    for (const auto& t : app::builtinTexts().front().texts) english.emplace(t.key, t.text);
+    EXPECT_EQ(english, expected);
 }
 
 TEST(BuiltinTexts, EveryLanguageHasEveryKeyOfItsOwnSaveTheCompletedOnes)

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using platform::display::Quad;
 using platform::ui::Button;
@@ -116,6 +119,94 @@ TEST_F(ScrollManagerTest, AVerticalDragOnTheGalleryGoesToThePage)
     EXPECT_EQ(ScrollManager::owner(), nullptr);
     EXPECT_TRUE(gallery->isEnabled());
     EXPECT_TRUE(button->isEnabled());
+}
+
+namespace {
+
+// Two vertical containers under the finger, the page (20) and an inner one
+// (10), and a third beside them. The inner one loses a vertical drag and,
+// not snapping to pages, ends its interaction when it is disabled; the
+// test decides what its screen does then.
+class LoserTest : public ScrollManagerTest {
+protected:
+    void SetUp() override
+    {
+        ScrollManagerTest::SetUp();
+        inner = makeContainer(Scrolls::Vertical, 300, 300, 300, 900);
+        inner->setY(50);
+        page->addChild(inner);
+        inner->validate();
+        sidebar = makeContainer(Scrolls::Vertical, 100, 300, 100, 900);
+        sidebar->setX(800);
+        root->addChild(sidebar);
+        ScrollManager::add(*page, 20);
+        ScrollManager::add(*inner, 10);
+        ScrollManager::add(*sidebar);
+        ScrollManager::addControl(*button);
+    }
+    void whenTheLoserEnds(std::function<void()> fn)
+    {
+        inner->addEventListener(ScrollContainer::EVENT_END_INTERACTION,
+                                platform::makeListener([fn = std::move(fn), done = false](platform::Event&) mutable {
+                                    if (!std::exchange(done, true)) fn();
+                                }));
+    }
+
+    std::shared_ptr<ScrollContainer> inner;
+    std::shared_ptr<ScrollContainer> sidebar;
+};
+
+} // namespace
+
+TEST_F(LoserTest, WhoeverHearsALoserEndItsInteractionMayRegisterAndLeave)
+{
+    // Its screen adds containers of its own and takes the button away.
+    std::vector<std::shared_ptr<ScrollContainer>> added;
+    whenTheLoserEnds([&] {
+        for (int i = 0; i < 20; ++i) {
+            auto c = makeContainer(Scrolls::Vertical, 50, 50, 50, 200);
+            c->setX(600);
+            root->addChild(c);
+            ScrollManager::add(*c);
+            added.push_back(c);
+        }
+        button->removeFromParent();
+    });
+
+    drag({100, 300}, {0, -90});
+    ASSERT_EQ(ScrollManager::owner(), page.get());
+    ASSERT_EQ(added.size(), 20u);
+    EXPECT_FALSE(inner->isEnabled());
+    EXPECT_FALSE(sidebar->isEnabled());
+    for (const auto& c : added) EXPECT_FALSE(c->isEnabled());
+    EXPECT_FALSE(ScrollManager::isRegisteredControl(*button));
+    EXPECT_TRUE(button->isEnabled());
+
+    lift();
+    EXPECT_TRUE(inner->isEnabled());
+    EXPECT_TRUE(sidebar->isEnabled());
+    for (const auto& c : added) EXPECT_TRUE(c->isEnabled());
+    root->addChild(button);
+}
+
+TEST_F(LoserTest, AScreenChangeThenLeavesNothingDisabled)
+{
+    whenTheLoserEnds([] { ScrollManager::free(); });
+    drag({100, 300}, {0, -90});
+    EXPECT_NE(ScrollManager::owner(), page.get());
+    EXPECT_TRUE(sidebar->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(LoserTest, TheOwnerLeavingThenLeavesNothingDisabled)
+{
+    whenTheLoserEnds([this] { page->removeFromParent(); });
+    drag({100, 300}, {0, -90});
+    EXPECT_EQ(page->parent(), nullptr);
+    EXPECT_EQ(ScrollManager::owner(), nullptr);
+    EXPECT_TRUE(sidebar->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    root->addChild(page);
 }
 
 TEST_F(ScrollManagerTest, AHorizontalDragGoesToTheGalleryDespiteItsLowerPriority)

@@ -8,7 +8,6 @@
 #include "application/service/ServiceProvider.h"
 #include "application/task/Task.h"
 #include "application/utils/BitmapLoader.h"
-#include "model/AppFacts.h"
 
 #include <stdexcept>
 
@@ -30,12 +29,9 @@ Application::Application(Boot& boot) : _boot(boot)
     try {
         configuration = std::make_unique<Configuration>(boot.runConfig);
         device = std::make_unique<device::Device>(boot.runConfig);
-        // The content reader applies this run's version and device from now on.
-        model::AppFacts::setCurrent(model::AppFacts::of(*configuration, *device));
         preferences = std::make_unique<Preferences>(boot.runConfig, *device);
         _tasks = std::make_shared<TaskRegistry>();
     } catch (...) {
-        model::AppFacts::setCurrent(nullptr);
         g_instance = nullptr;
         throw;
     }
@@ -56,14 +52,6 @@ void Application::resetHooks()
 {
     screen::Screen::setDefaultStage({});
     screen::Screen::setThemeScaleSource({});
-    model::AppFacts::setCurrent(nullptr);
-}
-
-bool Application::autoremoveDisabled() const
-{
-    const platform::Value& flag = platform::member(platform::member(_boot.runConfig, "application"),
-                                                   "background-autoremove-disable");
-    return flag.is_boolean() && flag.get<bool>();
 }
 
 void Application::start()
@@ -88,7 +76,7 @@ void Application::onDispatcherInitialized()
     if (!dispatcher || !_initializedListener) return;
     _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_INITIALIZED, _initializedListener);
     _initializedListener.reset();
-    if (!autoremoveDisabled()) _boot.removeStartupBackground();
+    if (!_boot.keepsStartupBackground()) _boot.removeStartupBackground();
 
     auto provider = std::make_shared<service::ServiceProvider>();
     serviceProvider = provider;

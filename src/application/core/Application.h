@@ -30,10 +30,9 @@ class Boot;
 // engine makes one at every boot.
 //
 // Start-up order: the constructor builds Configuration, Device and
-// Preferences from the run configuration (and makes the first two's facts
-// the model's app facts); start() gives screens their default stage and
-// theme scale source and adds the screen root,
-// which initialises itself and reports "initialized"; then the start-up
+// Preferences from the run configuration; start() gives screens their
+// default stage and theme scale source and adds the screen root, which
+// initialises itself and reports "initialized"; then the start-up
 // picture goes (unless "background-autoremove-disable"), the service
 // provider is made, filled from the "service" list and run; at its first
 // "checked" the screen root is started and "START" is sent.
@@ -79,8 +78,7 @@ public:
     TaskRegistry& tasks() { return *_tasks; }
 
     // The pending picture loads, the service provider, the screen root, the
-    // tasks, then the object itself; the screens' defaults and the model's
-    // app facts go back to unset.
+    // tasks, then the object itself; the screens' defaults go back to unset.
     void dispose() override;
 
     Boot& boot() const { return _boot; }
@@ -99,9 +97,8 @@ protected:
 private:
     void onDispatcherInitialized();
     void onFirstChecked();
-    bool autoremoveDisabled() const;
-    // What this object makes known to others while it is the instance: the
-    // screens' default stage and theme scale, and the model's app facts.
+    // What this object makes known to screens while it is the instance: their
+    // default stage and theme scale.
     static void resetHooks();
 
     Boot& _boot;

@@ -73,11 +73,12 @@ Boot::Boot(std::shared_ptr<NativeStage> nativeStage)
     });
 
     // Whichever comes first boots; the other is withdrawn, so the boot runs once.
-    _scheduler = &platform::Scheduler::current();
-    _firstBootTimeout = _scheduler->setTimeout(FIRST_BOOT_TIMEOUT_MS, platform::guarded(*this, [this] {
-        _firstBootTimeout = 0;
+    auto& scheduler = platform::Scheduler::current();
+    const auto timeout = scheduler.setTimeout(FIRST_BOOT_TIMEOUT_MS, platform::guarded(*this, [this] {
+        _firstBootTimeout.release();
         firstBoot();
     }));
+    _firstBootTimeout = platform::TimerHandle(scheduler, timeout);
     _waitSubscriptions.listen(*_nativeStage, NativeStage::EVENT_RESIZE, [this](platform::Event&) { firstBoot(); });
 }
 
@@ -89,10 +90,7 @@ Boot::~Boot()
 void Boot::firstBoot()
 {
     _waitSubscriptions.clear();
-    if (_firstBootTimeout && platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler) {
-        _scheduler->cancel(_firstBootTimeout);
-    }
-    _firstBootTimeout = 0;
+    _firstBootTimeout.cancel();
     boot();
 }
 
@@ -227,6 +225,12 @@ void Boot::removeStartupBackground()
     picture->removeEventListeners();
 }
 
+bool Boot::keepsStartupBackground() const
+{
+    const platform::Value& flag = platform::member(applicationBlock(), "background-autoremove-disable");
+    return flag.is_boolean() && flag.get<bool>();
+}
+
 Boot::Placement Boot::fitPicture(const Placement& picture, double boxWidth, double boxHeight, const std::string& fit)
 {
     const bool showAll = fit == FIT_SHOW_ALL;
@@ -323,11 +327,13 @@ void Boot::reboot()
 {
     if (!_isBooted || _rebootPending || isDisposed()) return;
     _rebootPending = true;
-    _rebootTimer = _scheduler->post(platform::guarded(*this, [this] {
-        _rebootTimer = 0;
+    auto& scheduler = platform::Scheduler::current();
+    const auto posted = scheduler.post(platform::guarded(*this, [this] {
+        _rebootTimer.release();
         _rebootPending = false;
         rebootNow();
     }));
+    _rebootTimer = platform::TimerHandle(scheduler, posted);
 }
 
 void Boot::rebootNow()
@@ -350,10 +356,8 @@ void Boot::dispose()
 {
     if (isDisposed()) return;
     if (g_instance == this) g_instance = nullptr;
-    const bool ownClock = platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler;
-    if (ownClock && _firstBootTimeout) _scheduler->cancel(_firstBootTimeout);
-    if (ownClock && _rebootTimer) _scheduler->cancel(_rebootTimer);
-    _firstBootTimeout = _rebootTimer = 0;
+    _firstBootTimeout.cancel();
+    _rebootTimer.cancel();
     _waitSubscriptions.clear();
     _bootSubscriptions.clear();
     _lifeSubscriptions.clear();

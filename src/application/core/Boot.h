@@ -104,6 +104,10 @@ public:
     // Takes the start-up picture off the stage (which frees its pixels) and
     // clears startupBackground; nothing when there is none.
     void removeStartupBackground();
+    // Whether the run configuration's "application" block says
+    // "background-autoremove-disable" true: then the picture stays when the
+    // screen root reports "initialized", for the screen root to remove.
+    bool keepsStartupBackground() const;
 
     // The picture and its placement: the rectangle a picture of that size
     // takes when fitted into the box with the fit mode (x, y rounded up,
@@ -168,9 +172,8 @@ private:
     bool _isBootedOnce = false;
     bool _rebootPending = false;
     std::vector<std::string> _arguments;
-    platform::Scheduler* _scheduler = nullptr;
-    platform::TimerId _firstBootTimeout = 0;
-    platform::TimerId _rebootTimer = 0;
+    platform::TimerHandle _firstBootTimeout;
+    platform::TimerHandle _rebootTimer;
     // For the whole life of the object.
     platform::Subscriptions _lifeSubscriptions;
     // The waiting for the first boot.

@@ -92,8 +92,8 @@ void DisplayEngine::showStats()
         _stats = std::make_shared<platform::display::Sprite>();
         _stats->setTouchable(false);
         _stage->overlay(STATISTICS_LAYER)->addChild(_stats);
-        _scheduler = &platform::Scheduler::current();
-        _statsFrames = _scheduler->onFrame(platform::guarded(*this, [this](double seconds) {
+        auto& scheduler = platform::Scheduler::current();
+        const auto frames = scheduler.onFrame(platform::guarded(*this, [this](double seconds) {
             _statsElapsed += seconds;
             ++_statsFrameCount;
             if (_statsElapsed >= 0.5) {
@@ -103,6 +103,7 @@ void DisplayEngine::showStats()
                 refreshStats();
             }
         }));
+        _statsFrames = platform::TimerHandle(scheduler, frames);
         _subscriptions.listen(*_stage, platform::display::Stage::EVENT_RESIZE,
                               [this](platform::Event&) { placeStats(); });
         refreshStats();
@@ -114,10 +115,7 @@ void DisplayEngine::hideStats()
 {
     if (!_stats) return;
     _subscriptions.clear();
-    if (_statsFrames && platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler) {
-        _scheduler->cancel(_statsFrames);
-    }
-    _statsFrames = 0;
+    _statsFrames.cancel();
     auto stats = std::move(_stats);
     for (const auto& child : stats->children()) {
         if (auto* image = dynamic_cast<platform::display::Image*>(child.get())) image->texture()->dispose();

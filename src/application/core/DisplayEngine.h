@@ -61,8 +61,7 @@ private:
     std::shared_ptr<platform::display::DisplayObject> _root;
     bool _started = false;
     std::shared_ptr<platform::display::Sprite> _stats;
-    platform::Scheduler* _scheduler = nullptr;
-    platform::TimerId _statsFrames = 0;
+    platform::TimerHandle _statsFrames;
     double _statsElapsed = 0;
     int _statsFrameCount = 0;
     double _fps = 0;

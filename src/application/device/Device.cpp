@@ -1,5 +1,7 @@
 #include "application/device/Device.h"
 
+#include "platform/ui/Defaults.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -57,6 +59,12 @@ Device::Device(const platform::Value& runConfig, const platform::Runtime& runtim
     }
     systemLanguage = runtime.systemLanguage();
     setDpi(isDesktop() ? 132 : densityFromCapabilities(runtime.capabilities()));
+}
+
+void Device::setDpi(double dpi)
+{
+    _dpi = dpi;
+    platform::ui::Defaults::setDpi(dpi);
 }
 
 bool Device::stageIsTablet(double fullScreenWidth, double fullScreenHeight, double screenDpi)

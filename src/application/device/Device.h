@@ -36,7 +36,9 @@ public:
     // Dots per inch: 132 on the desktop, else the density in the runtime's
     // capabilities (NaN when it gives none).
     double dpi() const { return _dpi; }
-    void setDpi(double dpi) { _dpi = dpi; }
+    // Also the density the UI controls measure their distances with (a
+    // density that is not a number leaves them on the runtime's).
+    void setDpi(double dpi);
 
     // Whether the longer side of a full screen of that size is at least 5 inches.
     static bool stageIsTablet(double fullScreenWidth, double fullScreenHeight, double screenDpi);

@@ -31,11 +31,7 @@ void Dispatcher::_onAdd()
 
 void Dispatcher::_initialize()
 {
-    if (auto* boot = core::Boot::instance()) {
-        const platform::Value& keep = platform::member(platform::member(boot->runConfig, "application"),
-                                                       "background-autoremove-disable");
-        if (!(keep.is_boolean() && keep.get<bool>())) boot->removeStartupBackground();
-    }
+    if (auto* boot = core::Boot::instance(); boot && !boot->keepsStartupBackground()) boot->removeStartupBackground();
     dispatchEventWith(EVENT_INITIALIZED);
 }
 
@@ -56,13 +52,16 @@ bool Dispatcher::_isStopable() const
 
 void Dispatcher::start()
 {
-    if (!_isStartable()) return;
-    state = STATE_RUN;
-    draw();
-    dispatchEventWith(EVENT_RUN);
+    enterRun();
 }
 
 void Dispatcher::resume()
+{
+    // Not start(): a subclass's start() is its own business.
+    enterRun();
+}
+
+void Dispatcher::enterRun()
 {
     if (!_isStartable()) return;
     state = STATE_RUN;

@@ -68,6 +68,9 @@ protected:
     std::any _theme;
 
 private:
+    // When startable: state "run", draw(), "run" sent.
+    void enterRun();
+
     bool _inDisposalChain = false;
     platform::Listener _addedListener;
     platform::Subscriptions _stageSubscriptions;

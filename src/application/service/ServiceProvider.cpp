@@ -72,7 +72,7 @@ void ServiceProvider::dispose()
 
 void ServiceProvider::check()
 {
-    _timer = 0;
+    _timer.release();
     if (_activeService) {
         scheduleCheck();
         return;
@@ -136,20 +136,15 @@ void ServiceProvider::endActive()
 
 void ServiceProvider::scheduleCheck()
 {
-    cancelCheck();
     auto& scheduler = platform::Scheduler::current();
-    _scheduler = &scheduler;
-    _timer = scheduler.setTimeout(CHECK_INTERVAL_MS, platform::guarded(*this, [this] { check(); }));
+    // Replaces a check still pending: never more than one.
+    _timer = platform::TimerHandle(scheduler,
+                                   scheduler.setTimeout(CHECK_INTERVAL_MS, platform::guarded(*this, [this] { check(); })));
 }
 
 void ServiceProvider::cancelCheck()
 {
-    if (!_timer) return;
-    // Only on the scheduler that holds it; a timer id means nothing to another.
-    if (platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler) {
-        platform::Scheduler::current().cancel(_timer);
-    }
-    _timer = 0;
+    _timer.cancel();
 }
 
 } // namespace application::service

@@ -61,8 +61,7 @@ private:
     std::shared_ptr<Service> _activeService;
     std::shared_ptr<Run> _activeRun;
     bool _isRunning = false;
-    platform::Scheduler* _scheduler = nullptr;
-    platform::TimerId _timer = 0;
+    platform::TimerHandle _timer;
     ForegroundControl _foreground;
     platform::Subscriptions _subscriptions;
 };

@@ -1,4 +1,5 @@
 #include "application/device/Device.h"
+#include "platform/ui/Defaults.h"
 #include "support/FakeRuntime.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ protected:
         runtime.setApplication("com.example.cat", "1.0.0");
         runtime.setSystemLanguage("de");
     }
+    ~DeviceTest() override { platform::ui::Defaults::reset(); }
     testsupport::FakeRuntime runtime;
 };
 
@@ -117,6 +119,23 @@ TEST_F(DeviceTest, DensityComesFromTheCapabilitiesOffTheDesktop)
             EXPECT_EQ(got, c.dpi) << c.text;
         }
     }
+}
+
+TEST_F(DeviceTest, TheDensityIsTheControlsDensityToo)
+{
+    runtime.setDpi(100);
+    runtime.setCapabilities("OS=Test&DP=264");
+    Device tablet(deviceBlock("android", "tablet"), runtime);
+    EXPECT_EQ(platform::ui::Defaults::dpi(), 264);
+    Device desktop(Value::object(), runtime);
+    EXPECT_EQ(platform::ui::Defaults::dpi(), 132);
+    desktop.setDpi(200);
+    EXPECT_EQ(platform::ui::Defaults::dpi(), 200);
+    // Without a density of its own the controls go by the runtime's.
+    runtime.setCapabilities("OS=Test");
+    Device unknown(deviceBlock("android", "tablet"), runtime);
+    EXPECT_TRUE(std::isnan(unknown.dpi()));
+    EXPECT_EQ(platform::ui::Defaults::dpi(), 100);
 }
 
 TEST_F(DeviceTest, FoldersByFamily)

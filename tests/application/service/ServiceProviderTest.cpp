@@ -246,6 +246,9 @@ TEST(Service, TheBaseMustBeOverridden)
     Service base;
     EXPECT_EQ(base.type, "t-background");
     EXPECT_EQ(base.behavior, "b-task");
+    // The other two kinds, as services of other subsystems name them.
+    EXPECT_STREQ(Service::TYPE_FOREGROUND, "t-foreground");
+    EXPECT_STREQ(Service::BEHAVIOR_MODAL, "b-modal");
     auto message = [](const std::function<void()>& fn) {
         try {
             fn();
