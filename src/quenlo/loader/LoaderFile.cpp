@@ -2,50 +2,26 @@
 
 #include "quenlo/errors/ErrorConstants.h"
 #include "quenlo/events/EventConstants.h"
-#include "quenlo/events/QuenloEvents.h"
 #include "quenlo/file/ContentType.h"
-#include "quenlo/loader/DecodedImage.h"
-#include "quenlo/loader/ImageDecoder.h"
 #include "quenlo/loader/LoadProgress.h"
 #include "quenlo/loader/Listening.h"
 
-#include "platform/core/Value.h"
 #include "platform/file/FileStream.h"
-#include "platform/xml/Xml.h"
-
-#include <QImage>
-#include <QString>
 
 namespace quenlo::loader {
 
 using errors::ErrorConstants;
 using events::EventConstants;
-using events::QuenloEvents;
 using file::ContentType;
 using platform::Event;
 using platform::file::FileStream;
-
-namespace {
-
-// The bytes as UTF-8 text: a byte-order mark is dropped and invalid
-// sequences are replaced, as for a text that came over HTTP.
-std::string utf8Text(const QByteArray& bytes)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
-    return QString::fromUtf8(view).toStdString();
-}
-
-} // namespace
 
 LoaderFile::LoaderFile() = default;
 
 LoaderFile::~LoaderFile()
 {
     _fileStreamSubscriptions.clear();
-    _loaderSubscriptions.clear();
     if (_fileStream) _fileStream->dispose();
-    if (_loader) _loader->dispose();
 }
 
 void LoaderFile::loadUrl(const std::string& url, const std::string& contentType)
@@ -63,18 +39,6 @@ void LoaderFile::load(const file::File& file, const std::string& contentType)
     _initFileStream();
     if (!file.exists()) return _onFileStreamError(ErrorConstants::NET_COMMUNICATION);
     _loadFileInternal(file, contentType);
-}
-
-void LoaderFile::stop()
-{
-    _reset();
-}
-
-void LoaderFile::dispose()
-{
-    removeEventListeners();
-    _reset();
-    platform::EventDispatcher::dispose();
 }
 
 void LoaderFile::_loadFileInternal(const file::File& file, const std::string& contentType)
@@ -128,85 +92,29 @@ void LoaderFile::_onFileStreamProgress()
 
 void LoaderFile::_onFileStreamComplete()
 {
-    const std::string key = _contentType;
-    if (!ContentType::isTextKey(key) && _fileStream->bytesAvailable() > 0)
-        _fileStreamBytes += _fileStream->takeAvailable();
-
-    if (key == ContentType::CTYPE_JSON) {
-        auto value = platform::parseJson(utf8Text(_fileStream->takeAvailable()));
-        if (!value) return _onFileStreamError(ErrorConstants::NET_UNEXPECTED_DATA);
-        completeWith(std::move(*value));
-    } else if (key == ContentType::CTYPE_XML) {
-        const QByteArray bytes = _fileStream->takeAvailable();
-        auto document = std::make_shared<platform::xml::Document>(
-            platform::xml::Document::parse(std::string_view(bytes.constData(), bytes.size())));
-        if (!document->ok()) return _onFileStreamError(ErrorConstants::NET_UNEXPECTED_DATA);
-        completeWith(std::move(document));
-    } else if (key == ContentType::CTYPE_IMAGE || key == ContentType::CTYPE_TEXTURE) {
-        _initLoader();
-        QByteArray bytes = std::move(_fileStreamBytes);
-        _fileStreamBytes = QByteArray();
-        if (!_loader->start(std::move(bytes))) _onFileStreamError(ErrorConstants::NET_UNEXPECTED_DATA);
-    } else if (key == ContentType::CTYPE_TEXT) {
-        completeWith(utf8Text(_fileStream->takeAvailable()));
-    } else if (key == ContentType::CTYPE_BINARY) {
-        completeWith(_fileStreamBytes);
-    } else {
-        // Not reached: _loadFileInternal refuses every other key.
-        _onFileStreamError(ErrorConstants::NET_UNEXPECTED_DATA);
-    }
+    // The text keys read nothing before the end: their bytes all wait in the
+    // stream.
+    if (_fileStream->bytesAvailable() > 0) _fileStreamBytes += _fileStream->takeAvailable();
+    QByteArray body = std::move(_fileStreamBytes);
+    _fileStreamBytes = QByteArray();
+    _decodeBody(std::move(body));
 }
 
-void LoaderFile::completeWith(std::any resource)
+void LoaderFile::_completeWith(std::any resource)
 {
-    // Stopped before the event, so that a listener that starts another load
-    // from its handler keeps it.
     stop();
-    dispatchEventWith(QuenloEvents::COMPLETE, false, std::move(resource));
+    LoaderBackEnd::_completeWith(std::move(resource));
 }
 
 void LoaderFile::_onFileStreamError(const std::string& code)
 {
-    stop();
-    dispatchEventWith(EventConstants::ERROR, false, code);
-}
-
-void LoaderFile::_initLoader()
-{
-    _resetLoader();
-    _loader = std::make_shared<ImageDecoder>();
-    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_COMPLETE,
-                                [this](Event& e) { _onLoaderComplete(*e.dataAs<QImage>()); });
-    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_ERROR,
-                                [this](Event& e) { _onLoaderError(*e.dataAs<std::string>()); });
-}
-
-void LoaderFile::_resetLoader()
-{
-    _loaderSubscriptions.clear();
-    if (!_loader) return;
-    auto decoder = std::move(_loader);
-    decoder->dispose();
-}
-
-void LoaderFile::_onLoaderComplete(const QImage& image)
-{
-    std::any resource = makeImageResource(_contentType, image);
-    if (!resource.has_value()) return _onLoaderError(ErrorConstants::NET_UNEXPECTED_DATA);
-    completeWith(std::move(resource));
-}
-
-void LoaderFile::_onLoaderError(const std::string& code)
-{
-    stop();
-    dispatchEventWith(EventConstants::ERROR, false, code);
+    _fail(code);
 }
 
 void LoaderFile::_reset()
 {
-    _contentType.clear();
     _resetFileStream();
-    _resetLoader();
+    LoaderBackEnd::_reset();
 }
 
 } // namespace quenlo::loader

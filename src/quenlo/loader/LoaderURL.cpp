@@ -2,27 +2,18 @@
 
 #include "quenlo/errors/ErrorConstants.h"
 #include "quenlo/events/EventConstants.h"
-#include "quenlo/events/QuenloEvents.h"
 #include "quenlo/file/ContentType.h"
-#include "quenlo/loader/DecodedImage.h"
-#include "quenlo/loader/ImageDecoder.h"
 #include "quenlo/loader/LoadProgress.h"
 #include "quenlo/loader/Listening.h"
 
-#include "platform/core/Value.h"
 #include "platform/net/HttpClient.h"
-#include "platform/xml/Xml.h"
 
 #include <QByteArray>
-#include <QImage>
-
-#include <stdexcept>
 
 namespace quenlo::loader {
 
 using errors::ErrorConstants;
 using events::EventConstants;
-using events::QuenloEvents;
 using file::ContentType;
 using platform::Event;
 
@@ -31,9 +22,7 @@ LoaderURL::LoaderURL() = default;
 LoaderURL::~LoaderURL()
 {
     _urlLoaderSubscriptions.clear();
-    _loaderSubscriptions.clear();
     if (_urlLoader) _urlLoader->dispose();
-    if (_loader) _loader->dispose();
 }
 
 void LoaderURL::load(const platform::net::Request& request, const std::string& contentType)
@@ -54,18 +43,6 @@ void LoaderURL::load(const platform::net::Request& request, const std::string& c
         if (!life.alive() || _contentType != contentType || _urlLoader) return;
     }
     _initURLLoader(req);
-}
-
-void LoaderURL::stop()
-{
-    _reset();
-}
-
-void LoaderURL::dispose()
-{
-    removeEventListeners();
-    _reset();
-    platform::EventDispatcher::dispose();
 }
 
 void LoaderURL::_initURLLoader(const platform::net::Request& request)
@@ -109,8 +86,7 @@ void LoaderURL::_onURLLoaderEventHttpStatus(const platform::net::ResponseHead& h
 
 void LoaderURL::_onURLLoaderEventError(const std::string& code)
 {
-    stop();
-    dispatchEventWith(EventConstants::ERROR, false, code);
+    _fail(code);
 }
 
 void LoaderURL::_onURLLoaderEventProgress(const platform::net::Progress& progress)
@@ -121,65 +97,12 @@ void LoaderURL::_onURLLoaderEventProgress(const platform::net::Progress& progres
 
 void LoaderURL::_onURLLoaderEventComplete(const platform::net::Response& response)
 {
-    const std::string& key = _contentType;
-    if (key == ContentType::CTYPE_JSON) {
-        auto value = platform::parseJson(response.text());
-        if (!value) return _onURLLoaderEventError(ErrorConstants::NET_UNEXPECTED_DATA);
-        dispatchEventWith(QuenloEvents::COMPLETE, false, std::move(*value));
-    } else if (key == ContentType::CTYPE_XML) {
-        auto document = std::make_shared<platform::xml::Document>(platform::xml::Document::parse(response.body));
-        if (!document->ok()) return _onURLLoaderEventError(ErrorConstants::NET_UNEXPECTED_DATA);
-        dispatchEventWith(QuenloEvents::COMPLETE, false, std::move(document));
-    } else if (key == ContentType::CTYPE_IMAGE || key == ContentType::CTYPE_TEXTURE) {
-        _initLoader();
-        if (!_loader->start(QByteArray::fromStdString(response.body)))
-            _onURLLoaderEventError(ErrorConstants::NET_UNEXPECTED_DATA);
-    } else if (key == ContentType::CTYPE_TEXT) {
-        dispatchEventWith(QuenloEvents::COMPLETE, false, response.text());
-    } else if (key == ContentType::CTYPE_BINARY) {
-        dispatchEventWith(QuenloEvents::COMPLETE, false, QByteArray::fromStdString(response.body));
-    } else {
-        // Not reached: load() refuses every other key. Should it happen, the
-        // load ends with an error rather than waiting for ever.
-        _onURLLoaderEventError(ErrorConstants::NET_UNEXPECTED_DATA);
-    }
-}
-
-void LoaderURL::_initLoader()
-{
-    _resetLoader();
-    _loader = std::make_shared<ImageDecoder>();
-    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_COMPLETE,
-                                [this](Event& e) { _onLoaderComplete(*e.dataAs<QImage>()); });
-    listenPinned(_loaderSubscriptions, *this, *_loader, ImageDecoder::EVENT_ERROR,
-                                [this](Event& e) { _onLoaderError(*e.dataAs<std::string>()); });
-}
-
-void LoaderURL::_resetLoader()
-{
-    _loaderSubscriptions.clear();
-    if (!_loader) return;
-    auto decoder = std::move(_loader);
-    decoder->dispose();
-}
-
-void LoaderURL::_onLoaderComplete(const QImage& image)
-{
-    std::any resource = makeImageResource(_contentType, image);
-    if (!resource.has_value()) return _onLoaderError(ErrorConstants::NET_UNEXPECTED_DATA);
-    dispatchEventWith(QuenloEvents::COMPLETE, false, std::move(resource));
-}
-
-void LoaderURL::_onLoaderError(const std::string& code)
-{
-    stop();
-    dispatchEventWith(EventConstants::ERROR, false, code);
+    _decodeBody(QByteArray::fromStdString(response.body));
 }
 
 void LoaderURL::_reset()
 {
-    _contentType.clear();
-    _resetLoader();
+    LoaderBackEnd::_reset();
     _resetURLLoader();
 }
 

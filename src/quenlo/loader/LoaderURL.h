@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/core/EventDispatcher.h"
+#include "quenlo/loader/LoaderBackEnd.h"
+
 #include "platform/core/Subscriptions.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpTypes.h"
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace quenlo::loader {
-
-class ImageDecoder;
 
 // Fetches one resource over HTTP as one whole body and decodes it by
 // content type (see quenlo::file::ContentType).
@@ -22,7 +21,7 @@ class ImageDecoder;
 // "complete" with the decoded resource; "error" with an error code. After
 // "error" the back-end has stopped itself; after "complete" its owner stops
 // it.
-class LoaderURL : public platform::EventDispatcher {
+class LoaderURL : public LoaderBackEnd {
 public:
     LoaderURL();
     ~LoaderURL() override;
@@ -35,29 +34,20 @@ public:
     // refused or unknown content type throws std::invalid_argument before
     // anything is sent.
     virtual void load(const platform::net::Request& request, const std::string& contentType = "c-binary");
-    virtual void stop();
-    void dispose() override;
 
 protected:
     virtual void _onURLLoaderEventComplete(const platform::net::Response& response);
     virtual void _onURLLoaderEventHttpStatus(const platform::net::ResponseHead& head);
     virtual void _onURLLoaderEventError(const std::string& code);
     virtual void _onURLLoaderEventProgress(const platform::net::Progress& progress);
-    virtual void _onLoaderComplete(const QImage& image);
-    virtual void _onLoaderError(const std::string& code);
-    virtual void _reset();
+    void _reset() override;
     virtual void _initURLLoader(const platform::net::Request& request);
     virtual void _resetURLLoader();
-    virtual void _initLoader();
-    virtual void _resetLoader();
 
     std::shared_ptr<platform::net::HttpRequest> _urlLoader;
-    std::shared_ptr<ImageDecoder> _loader;
-    std::string _contentType;
 
 private:
     platform::Subscriptions _urlLoaderSubscriptions;
-    platform::Subscriptions _loaderSubscriptions;
 };
 
 } // namespace quenlo::loader
