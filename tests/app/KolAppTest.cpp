@@ -11,14 +11,13 @@
 #include "platform/file/FileSystem.h"
 #include "support/EventLoop.h"
 #include "support/FakeRuntime.h"
+#include "support/Gate.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@ using application::core::Preferences;
 using application::core::Version;
 using application::device::Device;
 using platform::Value;
+using testsupport::Gate;
 using testsupport::pumpUntil;
 namespace fs = platform::file;
 using FaultOp = platform::file::FileOp;
@@ -39,34 +39,6 @@ std::string dataDir()
     if (const char* root = std::getenv("KOL_TEST_DATA"); root && *root) return std::string(root);
     return KOL_TEST_DATA_DIR;
 }
-
-// Holds the file layer's worker inside the fault hook until the test lets it go.
-class Gate {
-public:
-    void arrive()
-    {
-        std::unique_lock lock(_m);
-        _arrived = true;
-        _cv.wait(lock, [&] { return _open; });
-    }
-    bool arrived() const
-    {
-        std::lock_guard lock(_m);
-        return _arrived;
-    }
-    void open()
-    {
-        std::lock_guard lock(_m);
-        _open = true;
-        _cv.notify_all();
-    }
-
-private:
-    mutable std::mutex _m;
-    std::condition_variable _cv;
-    bool _arrived = false;
-    bool _open = false;
-};
 
 struct Seen {
     std::string event;

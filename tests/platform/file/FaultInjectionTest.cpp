@@ -4,18 +4,18 @@
 #include "platform/file/FileSystem.h"
 #include "Recorder.h"
 #include "support/EventLoop.h"
+#include "support/Gate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 using namespace platform;
 using namespace platform::file;
 using filetest::Recorder;
+using testsupport::Gate;
 using testsupport::pumpUntil;
 using Listing = std::vector<std::string>;
 
@@ -36,34 +36,6 @@ protected:
     }
 
     static int run(FileOperation& op) { return filetest::runOperation(op); }
-};
-
-// Holds a worker inside the fault hook until the test lets it go.
-class Gate {
-public:
-    void arrive()
-    {
-        std::unique_lock lock(_m);
-        _arrived = true;
-        _cv.wait(lock, [&] { return _open; });
-    }
-    bool arrived() const
-    {
-        std::lock_guard lock(_m);
-        return _arrived;
-    }
-    void open()
-    {
-        std::lock_guard lock(_m);
-        _open = true;
-        _cv.notify_all();
-    }
-
-private:
-    mutable std::mutex _m;
-    std::condition_variable _cv;
-    bool _arrived = false;
-    bool _open = false;
 };
 
 } // namespace
