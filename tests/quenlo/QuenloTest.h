@@ -7,6 +7,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/net/HttpClient.h"
 #include "support/EventLoop.h"
+#include "support/EventRecorder.h"
 #include "support/FakeRuntime.h"
 #include "support/http/HttpServer.h"
 
@@ -63,52 +64,17 @@ public:
     }
 };
 
-// Every event of the given types that one dispatcher sends, in order.
-struct Recorder {
-    struct Entry {
-        std::string type;
-        std::any data;
-    };
-    std::vector<Entry> entries;
+// Every event of the given types that one dispatcher sends, in order, with
+// its payload.
+struct Recorder : testsupport::BasicRecorder<testsupport::RecordedEvent> {
+    using Entry = testsupport::RecordedEvent;
+    using BasicRecorder::BasicRecorder;
 
-    Recorder() = default;
-    Recorder(platform::EventDispatcher& source, std::initializer_list<const char*> types) { attach(source, types); }
-
-    void attach(platform::EventDispatcher& source, std::initializer_list<const char*> types)
-    {
-        for (const char* t : types) {
-            source.addEventListener(t, platform::makeListener([this](platform::Event& e) {
-                entries.push_back({e.type(), e.data()});
-            }));
-        }
-    }
-    std::vector<std::string> types() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : entries) out.push_back(e.type);
-        return out;
-    }
-    // The types with runs of the same type folded into one.
-    std::vector<std::string> collapsed() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : entries)
-            if (out.empty() || out.back() != e.type) out.push_back(e.type);
-        return out;
-    }
-    int count(const std::string& type) const
-    {
-        int n = 0;
-        for (const auto& e : entries) n += e.type == type;
-        return n;
-    }
-    bool has(const std::string& type) const { return count(type) > 0; }
     template <class T>
     const T* last(const std::string& type) const
     {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (it->type == type) return std::any_cast<T>(&it->data);
-        return nullptr;
+        const Entry* e = lastEntry(type);
+        return e ? std::any_cast<T>(&e->data) : nullptr;
     }
     bool ended() const { return has("complete") || has("error"); }
 };

@@ -6,6 +6,7 @@
 #include "platform/file/FileOperation.h"
 #include "platform/file/FileStream.h"
 #include "support/EventLoop.h"
+#include "support/EventRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,58 +21,31 @@
 
 namespace filetest {
 
+// An event of the file layer with its payload, whichever of the file
+// layer's payloads it carries.
+struct FileEvent {
+    std::string type;
+    platform::file::Error error;
+    platform::file::StreamProgress progress;
+    platform::file::OutputProgress output;
+
+    static FileEvent of(platform::Event& e)
+    {
+        FileEvent entry{e.type(), {}, {}, {}};
+        if (auto* err = e.dataAs<platform::file::Error>()) entry.error = *err;
+        if (auto* p = e.dataAs<platform::file::StreamProgress>()) entry.progress = *p;
+        if (auto* o = e.dataAs<platform::file::OutputProgress>()) entry.output = *o;
+        return entry;
+    }
+};
+
 // Records the events of one dispatcher in order, with their payloads, until
 // the recorder goes (its listeners go with it).
-struct Recorder {
-    struct Entry {
-        std::string type;
-        platform::file::Error error;
-        platform::file::StreamProgress progress;
-        platform::file::OutputProgress output;
-    };
+struct Recorder : testsupport::BasicRecorder<FileEvent> {
+    using Entry = FileEvent;
+    using BasicRecorder::BasicRecorder;
 
-    Recorder(platform::EventDispatcher& source, std::initializer_list<const char*> types)
-    {
-        for (const char* t : types) {
-            subscriptions.listen(source, t, [this](platform::Event& e) {
-                Entry entry{e.type(), {}, {}, {}};
-                if (auto* err = e.dataAs<platform::file::Error>()) entry.error = *err;
-                if (auto* p = e.dataAs<platform::file::StreamProgress>()) entry.progress = *p;
-                if (auto* o = e.dataAs<platform::file::OutputProgress>()) entry.output = *o;
-                entries.push_back(entry);
-            });
-        }
-    }
-
-    std::vector<std::string> types() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : entries) out.push_back(e.type);
-        return out;
-    }
-    // The types with runs of one repeated type collapsed ("progress*" style checks).
-    std::vector<std::string> collapsed() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : entries)
-            if (out.empty() || out.back() != e.type) out.push_back(e.type);
-        return out;
-    }
-    bool has(const std::string& type) const
-    {
-        for (const auto& e : entries)
-            if (e.type == type) return true;
-        return false;
-    }
-    const Entry* last(const std::string& type) const
-    {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (it->type == type) return &*it;
-        return nullptr;
-    }
-
-    std::vector<Entry> entries;
-    platform::Subscriptions subscriptions;
+    const Entry* last(const std::string& type) const { return lastEntry(type); }
 };
 
 // Runs an operation to its end and answers the error number (0 for
