@@ -90,10 +90,15 @@ void Button::setSkin(ButtonState state, std::shared_ptr<DisplayObject> skin)
     setSlot(_skins.slot(state), std::move(skin));
 }
 
+DisplayObject* Button::objectFor(const StateValues<Skin>& values, ButtonState state)
+{
+    const Skin* s = values.resolve(state);
+    return s ? s->object.get() : nullptr;
+}
+
 DisplayObject* Button::skinFor(ButtonState state) const
 {
-    const Skin* s = _skins.resolve(state);
-    return s ? s->object.get() : nullptr;
+    return objectFor(_skins, state);
 }
 
 void Button::setDefaultIcon(std::shared_ptr<DisplayObject> icon)
@@ -113,32 +118,29 @@ void Button::setIcon(ButtonState state, std::shared_ptr<DisplayObject> icon)
 
 DisplayObject* Button::iconFor(ButtonState state) const
 {
-    const Skin* s = _icons.resolve(state);
-    return s ? s->object.get() : nullptr;
+    return objectFor(_icons, state);
+}
+
+TextRendererProperties& Button::editLabelProperties(std::optional<TextRendererProperties>& slot)
+{
+    invalidate(INVALIDATION_STYLES);
+    if (!slot) slot.emplace();
+    return *slot;
 }
 
 TextRendererProperties& Button::defaultLabelProperties()
 {
-    invalidate(INVALIDATION_STYLES);
-    auto& slot = _labelProperties.defaultSlot();
-    if (!slot) slot.emplace();
-    return *slot;
+    return editLabelProperties(_labelProperties.defaultSlot());
 }
 
 TextRendererProperties& Button::defaultSelectedLabelProperties()
 {
-    invalidate(INVALIDATION_STYLES);
-    auto& slot = _labelProperties.defaultSelectedSlot();
-    if (!slot) slot.emplace();
-    return *slot;
+    return editLabelProperties(_labelProperties.defaultSelectedSlot());
 }
 
 TextRendererProperties& Button::labelProperties(ButtonState state)
 {
-    invalidate(INVALIDATION_STYLES);
-    auto& slot = _labelProperties.slot(state);
-    if (!slot) slot.emplace();
-    return *slot;
+    return editLabelProperties(_labelProperties.slot(state));
 }
 
 void Button::setIconPosition(IconPosition position)
@@ -162,32 +164,31 @@ void Button::setPadding(const Padding& padding)
     invalidate(INVALIDATION_STYLES);
 }
 
-void Button::setPaddingTop(double v)
+void Button::setPaddingSide(double Padding::*side, double v)
 {
     Padding p = _padding;
-    p.top = v;
+    p.*side = v;
     setPadding(p);
+}
+
+void Button::setPaddingTop(double v)
+{
+    setPaddingSide(&Padding::top, v);
 }
 
 void Button::setPaddingRight(double v)
 {
-    Padding p = _padding;
-    p.right = v;
-    setPadding(p);
+    setPaddingSide(&Padding::right, v);
 }
 
 void Button::setPaddingBottom(double v)
 {
-    Padding p = _padding;
-    p.bottom = v;
-    setPadding(p);
+    setPaddingSide(&Padding::bottom, v);
 }
 
 void Button::setPaddingLeft(double v)
 {
-    Padding p = _padding;
-    p.left = v;
-    setPadding(p);
+    setPaddingSide(&Padding::left, v);
 }
 
 void Button::setHorizontalAlign(HorizontalAlign align)

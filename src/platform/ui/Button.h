@@ -170,6 +170,11 @@ private:
     };
     static Skin makeSkin(std::shared_ptr<display::DisplayObject> object);
     void setSlot(std::optional<Skin>& slot, std::shared_ptr<display::DisplayObject> object);
+    // The object a state shows after the fallbacks; null when there is none.
+    static display::DisplayObject* objectFor(const StateValues<Skin>& values, ButtonState state);
+    // The settings in the slot, made when missing, to be changed in place.
+    TextRendererProperties& editLabelProperties(std::optional<TextRendererProperties>& slot);
+    void setPaddingSide(double Padding::*side, double v);
     void refreshSkin();
     void refreshIcon();
     void setDown(bool down);

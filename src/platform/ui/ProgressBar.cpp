@@ -35,15 +35,7 @@ void ProgressBar::setValue(double v)
 
 void ProgressBar::setBackgroundSkin(std::shared_ptr<display::DisplayObject> skin)
 {
-    if (skin == _background) return;
-    if (_background) removeChild(_background.get(), true);
-    _background = std::move(skin);
-    if (_background) {
-        _bgWidth = _background->width();
-        _bgHeight = _background->height();
-        addChildAt(_background, 0);
-    }
-    invalidate(INVALIDATION_SKIN);
+    _background.set(*this, std::move(skin));
 }
 
 void ProgressBar::setFillSkin(std::shared_ptr<display::DisplayObject> skin)
@@ -67,13 +59,9 @@ void ProgressBar::setPadding(const Padding& padding)
 
 void ProgressBar::draw()
 {
-    setSizeInternal(_bgWidth, _bgHeight);
+    setSizeInternal(_background.naturalWidth(), _background.naturalHeight());
     const double w = actualWidth(), h = actualHeight();
-    if (_background) {
-        _background->setPosition(0, 0);
-        _background->setWidth(w);
-        _background->setHeight(h);
-    }
+    _background.fill(w, h);
     if (!_fill) return;
     const double range = _maximum - _minimum;
     const double ratio = range != 0 ? (_value - _minimum) / range : 0;

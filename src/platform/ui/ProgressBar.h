@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Align.h"
+#include "platform/ui/BackgroundSkin.h"
 #include "platform/ui/Control.h"
 
 #include <memory>
@@ -36,8 +37,9 @@ protected:
 
 private:
     double _minimum = 0, _maximum = 1, _value = 0;
-    std::shared_ptr<display::DisplayObject> _background, _fill;
-    double _bgWidth = 0, _bgHeight = 0, _fillWidth = 0;
+    BackgroundSkin _background;
+    std::shared_ptr<display::DisplayObject> _fill;
+    double _fillWidth = 0;
     Padding _padding;
 };
 

@@ -96,15 +96,7 @@ void TextInput::setIsFocusEnabled(bool enabled)
 
 void TextInput::setBackgroundSkin(std::shared_ptr<display::DisplayObject> skin)
 {
-    if (skin == _background) return;
-    if (_background) removeChild(_background.get(), true);
-    _background = std::move(skin);
-    if (_background) {
-        _bgWidth = _background->width();
-        _bgHeight = _background->height();
-        addChildAt(_background, 0);
-    }
-    invalidate(INVALIDATION_SKIN);
+    _background.set(*this, std::move(skin));
 }
 
 void TextInput::setPadding(const Padding& padding)
@@ -166,25 +158,25 @@ void TextInput::draw()
     display::TextLayout probe;
     probe.layout(display::plainText("Ag", format), format, Control::NaN, Control::NaN);
     const double lineHeight = probe.textHeight();
-    setSizeInternal(_bgWidth, std::max(_bgHeight, _padding.top + lineHeight + _padding.bottom));
+    setSizeInternal(_background.naturalWidth(),
+                    std::max(_background.naturalHeight(), _padding.top + lineHeight + _padding.bottom));
     const double w = actualWidth(), h = actualHeight();
-    if (_background) {
-        _background->setPosition(0, 0);
-        _background->setWidth(w);
-        _background->setHeight(h);
-    }
+    _background.fill(w, h);
     refreshRenderer();
     const double innerW = std::max(0.0, w - _padding.left - _padding.right);
     const double innerH = std::max(0.0, h - _padding.top - _padding.bottom);
     _renderer->setBoxWidth(innerW);
     _renderer->setBoxHeight(innerH);
     _renderer->setPosition(_padding.left, _padding.top + std::max(0.0, (innerH - lineHeight) / 2));
-    if (_focused) {
-        const QRectF r = editorRect();
-        if (r != _lastRect) {
-            _lastRect = r;
-            _editor->moveTo(r);
-        }
+    if (_focused) followWithEditor();
+}
+
+void TextInput::followWithEditor()
+{
+    const QRectF r = editorRect();
+    if (r != _lastRect) {
+        _lastRect = r;
+        _editor->moveTo(r);
     }
 }
 
@@ -213,12 +205,7 @@ void TextInput::setFocus()
     });
     // The editor follows the input when it moves (a scroll, a layout).
     _focusSubscriptions->listen(*this, display::DisplayObject::EVENT_ENTER_FRAME, [this](Event&) {
-        if (!_focused) return;
-        const QRectF r = editorRect();
-        if (r != _lastRect) {
-            _lastRect = r;
-            _editor->moveTo(r);
-        }
+        if (_focused) followWithEditor();
     });
     dispatchEventWith(EVENT_FOCUS_IN);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/display/TextField.h"
 #include "platform/ui/Align.h"
+#include "platform/ui/BackgroundSkin.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextEditor.h"
 
@@ -80,6 +81,8 @@ private:
     void onTouch(Event& event);
     void editorChanged();
     void refreshRenderer();
+    // Moves the editor to the input's stage rectangle when that has changed.
+    void followWithEditor();
 
     std::string _text;
     bool _password = false;
@@ -87,8 +90,7 @@ private:
     std::string _returnKeyLabel = TextEditor::RETURN_KEY_DEFAULT;
     bool _focusEnabled = true;
     bool _focused = false;
-    std::shared_ptr<display::DisplayObject> _background;
-    double _bgWidth = 0, _bgHeight = 0;
+    BackgroundSkin _background;
     Padding _padding;
     std::unique_ptr<TextEditor> _editor;
     std::shared_ptr<display::TextField> _renderer;
