@@ -363,7 +363,8 @@ void HttpRequest::stopTransfer()
         // thread has already ended the transfer (an error status, a dropped
         // connection) and its report is still queued, abort() makes Qt
         // record a second error and complain; deleting drops the queued
-        // report. Inside one of the replies' own signals it has to wait.
+        // report. Inside one of the replies' own signals the deletion has to
+        // wait; a report that reaches the reply before it is then harmless.
         if (detail::InReplySignal::active()) {
             reply->deleteLater();
         } else {
