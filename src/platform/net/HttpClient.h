@@ -15,6 +15,8 @@ namespace platform::net {
 // none is stored. Redirects are followed unless they lead from https to http.
 // TLS peers are always verified against the system's certificate authorities
 // and any extra ones given here; there is no way to switch that off.
+// Up to 12 transfers to one host run at a time (HTTP/1.1, kept connections);
+// more wait for a free connection without their inactivity time-out running.
 // Needs a QCoreApplication; constructing a client makes it current, and
 // destroying the current one brings back the one before.
 class HttpClient {

@@ -128,9 +128,11 @@ void HttpRequest::start()
     if (!_request.contentType.empty())
         req.setRawHeader("Content-Type", QByteArray::fromStdString(_request.contentType));
 
+    _lane = _core->place(url);
+    QNetworkAccessManager* manager = _core->managers[static_cast<std::size_t>(_lane.manager)];
     QNetworkReply* reply = _request.method == Method::Post
-        ? _core->manager->post(req, QByteArray::fromStdString(_request.body))
-        : _core->manager->get(req);
+        ? manager->post(req, QByteArray::fromStdString(_request.body))
+        : manager->get(req);
     _reply = reply;
     if (_request.reading == Reading::Streamed) {
         // Qt takes 0 for "unbounded"; the bound is the point here.
@@ -153,11 +155,22 @@ void HttpRequest::start()
     QObject::connect(reply, &QNetworkReply::readyRead, ctx, slot(&HttpRequest::onReadyRead));
     QObject::connect(reply, &QNetworkReply::finished, ctx, slot(&HttpRequest::onFinished));
     QObject::connect(reply, &QNetworkReply::uploadProgress, ctx, slot(&HttpRequest::touch));
-    QObject::connect(reply, &QNetworkReply::redirected, ctx, [life = lifeline(), this](const QUrl&) {
+    // A request that waits inside Qt for a connection to its host is not
+    // stalled: the time-out starts once a connection is being opened for it
+    // or it has been sent.
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, ctx, slot(&HttpRequest::touch));
+    QObject::connect(reply, &QNetworkReply::requestSent, ctx, slot(&HttpRequest::touch));
+    QObject::connect(reply, &QNetworkReply::redirected, ctx, [life = lifeline(), this](const QUrl& to) {
         if (!life.alive()) return;
         // The next response's body starts from nothing.
         _body.clear();
-        touch();
+        // The next request may have to wait for a connection to its host.
+        _core->move(_lane, to);
+        if (_lane.connectsAtOnce) {
+            touch();
+        } else {
+            cancelTimer();
+        }
     });
     QObject::connect(reply, &QNetworkReply::sslErrors, ctx, [life = lifeline(), this](const QList<QSslError>& errors) {
         if (!life.alive()) return;
@@ -167,7 +180,7 @@ void HttpRequest::start()
             _tlsMessage += e.errorString().toStdString();
         }
     });
-    touch();
+    if (_lane.connectsAtOnce) touch();
 }
 
 Progress HttpRequest::progress() const
@@ -341,11 +354,22 @@ void HttpRequest::onInactive()
 void HttpRequest::stopTransfer()
 {
     cancelTimer();
+    _core->release(_lane);
     if (QNetworkReply* reply = _reply) {
         _reply = nullptr;
         QObject::disconnect(reply, nullptr, _context.get(), nullptr);
-        if (reply->isRunning()) reply->abort();
-        reply->deleteLater();
+        // Deleting a running reply ends its transfer and closes its
+        // connection, as abort() does. abort() is not used: when Qt's network
+        // thread has already ended the transfer (an error status, a dropped
+        // connection) and its report is still queued, abort() makes Qt
+        // record a second error and complain; deleting drops the queued
+        // report. Inside one of the replies' own signals the deletion has to
+        // wait; a report that reaches the reply before it is then harmless.
+        if (detail::InReplySignal::active()) {
+            reply->deleteLater();
+        } else {
+            delete reply;
+        }
     }
 }
 

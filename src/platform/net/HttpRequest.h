@@ -2,6 +2,7 @@
 
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Scheduler.h"
+#include "platform/net/ClientCore.h"
 #include "platform/net/HttpTypes.h"
 
 #include <QPointer>
@@ -15,10 +16,6 @@ class QNetworkReply;
 class QObject;
 
 namespace platform::net {
-
-namespace detail {
-struct ClientCore;
-}
 
 // One HTTP exchange, made by HttpClient::send.
 //
@@ -88,6 +85,7 @@ private:
     void dispatchSafely(const char* type, std::any data);
 
     std::shared_ptr<detail::ClientCore> _core;
+    detail::Lane _lane;
     Request _request;
     State _state = State::Running;
     QPointer<QNetworkReply> _reply;

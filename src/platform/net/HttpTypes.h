@@ -48,6 +48,9 @@ struct Request {
     // up or down) ends as a transport failure; 0 or less: never. Runs on
     // Scheduler::current(). A streamed reader that has stopped taking bytes
     // is not a stall: the time-out waits while its read buffer is full.
+    // Nor is a request waiting for a free connection to its host (while
+    // other transfers to it take every connection the client opens there):
+    // its time-out starts once a connection is opened for it or it is sent.
     double inactivityTimeoutMs = 30000;
 
     static Request get(std::string url, Pairs query = {})

@@ -1,6 +1,7 @@
 // The HTTP client against the loopback test server: real sockets on
 // 127.0.0.1, the inactivity time-out on the manual clock.
 #include "platform/core/ManualClock.h"
+#include "platform/net/ClientCore.h"
 #include "platform/net/HttpClient.h"
 #include "support/EventLoop.h"
 #include "support/http/HttpServer.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,73 @@ TEST_F(HttpClientTest, ActivityPutsTheInactivityTimeOutOff)
     EXPECT_TRUE(rec.failure->timedOut);
 }
 
+TEST_F(HttpClientTest, EightTransfersToOneHostRunAtOnce)
+{
+    // As many as the installer's workers: none of them waits for another.
+    constexpr int count = 8;
+    Reply reply = Reply::text(patterned(5000), "application/octet-stream");
+    reply.faults.held = true;
+    server.route("GET", "/held", reply);
+    std::vector<Recorder> recs(count);
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (int i = 0; i < count; ++i) {
+        requests.push_back(client.send(get(server.url("/held?n=" + std::to_string(i)))));
+        recs[i].attach(*requests.back());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server.heldCount() == count; })) << server.heldCount();
+    EXPECT_EQ(server.connectionsOpened(), count);
+    EXPECT_EQ(server.releaseHeld(), count);
+    ASSERT_TRUE(pumpUntil([&] { return std::all_of(recs.begin(), recs.end(), [](const Recorder& r) { return r.ended(); }); }));
+    for (const auto& rec : recs) {
+        ASSERT_TRUE(rec.response);
+        EXPECT_EQ(rec.response->body, patterned(5000));
+    }
+}
+
+TEST_F(HttpClientTest, ARequestWaitingForAConnectionIsNotTimedOut)
+{
+    // More transfers to one host than the client opens connections to it:
+    // the last two wait inside Qt while the others stall, then go slowly.
+    constexpr int running = detail::CONNECTIONS_PER_HOST * detail::MANAGER_COUNT;
+    constexpr int waiting = 2;
+    constexpr double timeoutMs = 30000;
+    Reply reply = Reply::text(patterned(2000), "application/octet-stream");
+    reply.faults.held = true;
+    reply.faults.trickleChunk = 250;
+    server.route("GET", "/slow", reply);
+    std::vector<Recorder> recs(running + waiting);
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        Request r = get(server.url("/slow?n=" + std::to_string(i)));
+        r.inactivityTimeoutMs = timeoutMs;
+        requests.push_back(client.send(r));
+        recs[i].attach(*requests.back());
+    }
+    auto count = [&](auto pred) { return std::count_if(recs.begin(), recs.end(), pred); };
+    auto completed = [](const Recorder& r) { return r.response.has_value(); };
+    auto timedOut = [](const Recorder& r) { return r.failure && r.failure->timedOut; };
+
+    ASSERT_TRUE(pumpUntil([&] { return server.heldCount() == running; })) << server.heldCount();
+    pumpPending();
+    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(running));
+    clock.advance(timeoutMs - 10000);
+    EXPECT_EQ(count([](const Recorder& r) { return r.ended(); }), 0);
+
+    // The held ones go on and end; the waiting ones are sent on the freed
+    // connections, 20 s after they were made, and held in their turn.
+    EXPECT_EQ(server.releaseHeld(), running);
+    ASSERT_TRUE(pumpUntil([&] { return count(completed) == running && server.heldCount() == waiting; }));
+    pumpPending();
+    clock.advance(20000);
+    EXPECT_EQ(count(timedOut), 0) << "a request timed out while it waited for a connection";
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r->isRunning(); }), waiting);
+
+    // Once sent, a request whose server says nothing still times out.
+    clock.advance(timeoutMs);
+    EXPECT_EQ(count(timedOut), waiting);
+    EXPECT_EQ(count(completed), running);
+}
+
 TEST_F(HttpClientTest, NoEventFollowsACancelOrADispose)
 {
     enum class At { AfterSend, Status, Progress, ProgressDropped };
@@ -426,6 +495,50 @@ TEST_F(HttpClientTest, NoEventFollowsACancelOrADispose)
         EXPECT_EQ(events, seen);
         server.clearRequests();
     }
+}
+
+// Collects what Qt warns about while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { _previous = qInstallMessageHandler(&QtWarnings::handle); s_active = this; }
+    ~QtWarnings()
+    {
+        s_active = nullptr;
+        qInstallMessageHandler(_previous);
+    }
+    std::vector<std::string> messages;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (s_active && type != QtDebugMsg && type != QtInfoMsg) s_active->messages.push_back(text.toStdString());
+    }
+    static inline QtWarnings* s_active = nullptr;
+    QtMessageHandler _previous = nullptr;
+};
+
+TEST_F(HttpClientTest, ARequestStoppedFromItsOwnEventsLeavesQtNothingToComplainAbout)
+{
+    // An error status is what the downloaders stop on; Qt's network thread
+    // has often finished that reply already when the status is reported.
+    QtWarnings warnings;
+    for (int status : {200, 404, 500}) {
+        for (const char* at : {HttpRequest::EVENT_STATUS, HttpRequest::EVENT_PROGRESS}) {
+            for (bool dispose : {false, true}) {
+                SCOPED_TRACE(std::to_string(status) + " " + at + (dispose ? " dispose" : " cancel"));
+                server.route("GET", "/s", Reply::json(R"({"error":"x"})", status));
+                auto r = client.send(get(server.url("/s")));
+                bool stopped = false;
+                r->addEventListener(at, makeListener([&](Event&) {
+                    if (dispose) r->dispose(); else r->cancel();
+                    stopped = true;
+                }));
+                ASSERT_TRUE(pumpUntil([&] { return stopped; }));
+                barrier();
+            }
+        }
+    }
+    EXPECT_TRUE(warnings.messages.empty()) << warnings.messages.front();
 }
 
 TEST_F(HttpClientTest, TheRequestMayBeDroppedInsideItsOwnCompletion)

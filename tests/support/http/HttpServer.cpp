@@ -106,6 +106,7 @@ struct HttpServer::State {
     bool recording = true;
     std::function<void(const RecordedRequest&, int)> observer;
     std::vector<QPointer<Connection>> connections;
+    std::vector<QPointer<Connection>> held;
     int opened = 0;
     int closed = 0;
     int handshakesFailed = 0;
@@ -176,6 +177,9 @@ public:
     Connection(HttpServer::State& server, QTcpSocket* socket) : _server(server), _socket(socket)
     {
         socket->setParent(this);
+        // Small responses go out at once instead of waiting for the client's
+        // delayed acknowledgement of the previous segment.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         ++_server.opened;
         connect(socket, &QIODevice::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QIODevice::bytesWritten, this, [this] { pump(); });
@@ -187,6 +191,11 @@ public:
     {
         _done = true;
         _socket->abort();
+    }
+
+    void release()
+    {
+        if (_busy && !_headSent) sendHead();
     }
 
 private:
@@ -294,7 +303,9 @@ private:
         if (_reply.faults.stallAfter) _limit = std::min(_limit, *_reply.faults.stallAfter);
         if (_reply.faults.dropAfter || _reply.faults.contentLength) _closeAfter = true;
 
-        if (_reply.faults.delayBeforeHeadMs > 0) {
+        if (_reply.faults.held) {
+            _server.held.emplace_back(this);
+        } else if (_reply.faults.delayBeforeHeadMs > 0) {
             QTimer::singleShot(_reply.faults.delayBeforeHeadMs, this, [this] { sendHead(); });
         } else {
             sendHead();
@@ -317,7 +328,8 @@ private:
         }
         head += _closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
         head += "\r\n";
-        _socket->write(head);
+        // Goes out with the first piece of the body, in one write.
+        _head = std::move(head);
         _headSent = true;
         pump();
     }
@@ -339,9 +351,14 @@ private:
             } else {
                 chunk = QByteArray(_reply.body.data() + _sent, static_cast<qsizetype>(n));
             }
+            const qsizetype bodyBytes = chunk.size();
+            if (!_head.isEmpty()) {
+                chunk.prepend(_head);
+                _head.clear();
+            }
             _socket->write(chunk);
-            _sent += static_cast<std::size_t>(chunk.size());
-            _server.bodyBytesSent += static_cast<std::size_t>(chunk.size());
+            _sent += static_cast<std::size_t>(bodyBytes);
+            _server.bodyBytesSent += static_cast<std::size_t>(bodyBytes);
             if (_reply.faults.trickleChunk && _sent < _limit) {
                 _pumpPending = true;
                 QTimer::singleShot(0, this, [this] {
@@ -350,6 +367,11 @@ private:
                 });
                 return;
             }
+        }
+        // No body to go with it now (none, a stall, a full socket).
+        if (!_head.isEmpty()) {
+            _socket->write(_head);
+            _head.clear();
         }
         if (_sent < _limit) return; // waits for bytesWritten
         if (_reply.faults.stallAfter && *_reply.faults.stallAfter < _size) return; // stalls on purpose
@@ -372,6 +394,7 @@ private:
     HttpServer::State& _server;
     QTcpSocket* _socket;
     QByteArray _in;
+    QByteArray _head;
     Reply _reply;
     std::unique_ptr<QFile> _file;
     std::size_t _size = 0;
@@ -587,6 +610,24 @@ void HttpServer::setRecording(bool on)
 void HttpServer::setRequestObserver(std::function<void(const RecordedRequest&, int)> observer)
 {
     _state->observer = std::move(observer);
+}
+
+int HttpServer::heldCount() const
+{
+    return static_cast<int>(std::count_if(_state->held.begin(), _state->held.end(), [](const auto& c) { return !c.isNull(); }));
+}
+
+int HttpServer::releaseHeld()
+{
+    std::vector<QPointer<Connection>> held;
+    held.swap(_state->held);
+    int n = 0;
+    for (auto& c : held) {
+        if (!c) continue;
+        ++n;
+        c->release();
+    }
+    return n;
 }
 
 int HttpServer::connectionsOpened() const { return _state->opened; }

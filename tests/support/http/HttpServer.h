@@ -39,6 +39,10 @@ struct RecordedRequest {
 struct Faults {
     // Real-time wait before the head is sent.
     int delayBeforeHeadMs = 0;
+    // Holds the response before its head until HttpServer::releaseHeld():
+    // a server that has taken the request and keeps the client waiting for
+    // as long as the test likes.
+    bool held = false;
     // Sends the body in chunks of this many bytes, one per event-loop turn.
     std::size_t trickleChunk = 0;
     // Closes the connection once this many body bytes have been sent.
@@ -110,6 +114,13 @@ public:
     void setRecording(bool on);
     // Called with every request and the status it is answered with.
     void setRequestObserver(std::function<void(const RecordedRequest&, int status)> observer);
+
+    // Responses held (Faults::held) and not yet released.
+    int heldCount() const;
+    // Lets every held response go on (its head, then its body by its other
+    // faults); answers how many there were. Requests arriving later are held
+    // again.
+    int releaseHeld();
 
     int connectionsOpened() const;
     int connectionsClosed() const;
