@@ -204,9 +204,9 @@ void BM_BatchDownloader(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * g->totalBytes);
 }
 
-// state.range(0): curl's --parallel-max. The comparison is with 8; 6 is
-// run beside it because the HTTP client opens at most 6 connections to one
-// host, however many workers ask.
+// state.range(0): curl's --parallel-max. The comparison is with 8; 6 is run
+// beside it for reference: one Qt connection pool opens at most 6 connections
+// to a host, which is why the HTTP client spreads requests over two pools.
 void BM_CurlParallel(benchmark::State& state)
 {
     const int parallel = static_cast<int>(state.range(0));
