@@ -297,7 +297,9 @@ TEST_F(XLoaderTest, ASecondLoadAbandonsTheFirst)
     EXPECT_EQ(rec.count("complete"), 1);
     EXPECT_EQ(*rec.last<std::string>("complete"), "fast");
     for (const auto& e : rec.entries) {
-        if (e.type == "progress") EXPECT_LE(std::any_cast<LoadProgress>(e.data).loaded, 4);
+        if (e.type == "progress") {
+            EXPECT_LE(std::any_cast<LoadProgress>(e.data).loaded, 4);
+        }
     }
 }
 
@@ -376,7 +378,9 @@ TEST_F(XLoaderTest, MisuseThrowsAndFetchesNothing)
             c.call();
             ADD_FAILURE() << "no error";
         } catch (const std::invalid_argument& e) {
-            if (c.message) EXPECT_STREQ(e.what(), c.message);
+            if (c.message) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
         }
     }
     barrier();
