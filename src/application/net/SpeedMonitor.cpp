@@ -15,17 +15,14 @@ void SpeedMonitor::start()
     _lastMeasured = 0;
     _lastReported = 0;
     _speed = 0;
-    _scheduler = &platform::Scheduler::current();
-    _timer = _scheduler->setInterval(INTERVAL_MS, platform::guarded(*this, [this] { sample(); }));
+    auto& scheduler = platform::Scheduler::current();
+    _timer = platform::TimerHandle(scheduler,
+                                   scheduler.setInterval(INTERVAL_MS, platform::guarded(*this, [this] { sample(); })));
 }
 
 void SpeedMonitor::stop()
 {
-    // The timer lives on the scheduler it was set on; one that has gone took it along.
-    if (_timer && platform::Scheduler::hasCurrent() && &platform::Scheduler::current() == _scheduler)
-        _scheduler->cancel(_timer);
-    _timer = 0;
-    _scheduler = nullptr;
+    _timer.cancel();
 }
 
 void SpeedMonitor::sample()

@@ -22,7 +22,7 @@ public:
     // Counters to 0, sampling started (again).
     void start();
     void stop();
-    bool isRunning() const { return _timer != 0; }
+    bool isRunning() const { return _timer.active(); }
 
     // The bytes loaded so far.
     void setLastProgress(std::uint32_t bytes) { _lastReported = bytes; }
@@ -34,8 +34,7 @@ public:
 private:
     void sample();
 
-    platform::Scheduler* _scheduler = nullptr;
-    platform::TimerId _timer = 0;
+    platform::TimerHandle _timer;
     std::uint32_t _lastMeasured = 0;
     std::uint32_t _lastReported = 0;
     std::uint32_t _speed = 0;
