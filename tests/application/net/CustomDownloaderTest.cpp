@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/Patterned.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -25,20 +27,13 @@ using application::net::CustomDownloader;
 using platform::Event;
 using platform::makeListener;
 using testsupport::pumpPending;
+using testsupport::patterned;
 using testsupport::pumpUntil;
 using testsupport::http::Faults;
 using testsupport::http::HttpServer;
 using testsupport::http::Reply;
 
 namespace {
-
-// Every byte depends on its offset, so a lost, doubled or reordered chunk shows.
-std::string patterned(std::size_t size)
-{
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
-    return s;
-}
 
 std::string readAll(const std::string& path)
 {

@@ -11,6 +11,8 @@
 #include <QEventLoop>
 #include <QtGlobal>
 
+#include "support/Patterned.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,21 +24,13 @@
 using namespace platform;
 using namespace platform::net;
 using testsupport::pumpPending;
+using testsupport::patterned;
 using testsupport::pumpUntil;
 using testsupport::http::HttpServer;
 using testsupport::http::Reply;
 using testsupport::http::TestCertificateAuthority;
 
 namespace {
-
-// A body whose every byte depends on its offset, so that a lost, doubled or
-// reordered chunk shows.
-std::string patterned(std::size_t size)
-{
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
-    return s;
-}
 
 using testsupport::http::Faults;
 
