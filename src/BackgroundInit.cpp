@@ -1,6 +1,6 @@
 #include "BackgroundInit.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/display/Texture.h"
 
 #include <QImage>

@@ -14,7 +14,7 @@
 #include "application/core/DisplayWindowStage.h"
 #include "application/screen/Dispatcher.h"
 #include "kol/BuildSettings.h"
-#include "platform/core/DesktopRuntime.h"
+#include "platform/runtime/DesktopRuntime.h"
 #include "platform/core/QtScheduler.h"
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/Renderer.h"

@@ -6,7 +6,7 @@
 #include "application/device/Device.h"
 #include "model/ModelParser.h"
 #include "model/resources/ModelResources.h"
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/file/FileOperation.h"
 #include "platform/file/FilePath.h"
 #include "platform/file/FileSystem.h"

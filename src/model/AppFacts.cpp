@@ -3,7 +3,7 @@
 #include "application/core/Application.h"
 #include "application/core/Configuration.h"
 #include "application/device/Device.h"
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "util/VideoLauncher.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/file/FilePath.h"
 #include "platform/file/FileSystem.h"
 

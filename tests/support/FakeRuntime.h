@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QTemporaryDir>
 

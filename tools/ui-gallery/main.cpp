@@ -5,7 +5,7 @@
 // Options:
 //   --raster              draw with the raster engine even where OpenGL exists
 //   --screenshot=FILE     write the gallery to a PNG file and quit
-#include "platform/core/DesktopRuntime.h"
+#include "platform/runtime/DesktopRuntime.h"
 #include "platform/core/QtScheduler.h"
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/Renderer.h"

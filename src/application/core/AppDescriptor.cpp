@@ -1,6 +1,6 @@
 #include "application/core/AppDescriptor.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 namespace application::core {
 

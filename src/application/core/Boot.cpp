@@ -3,7 +3,7 @@
 #include "application/core/Application.h"
 #include "application/core/DisplayEngine.h"
 #include "application/core/NativeStage.h"
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/display/GestureManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"

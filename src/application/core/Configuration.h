@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/core/Version.h"
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/core/Value.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "application/net/Network.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/EventDispatcher.h"
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 

@@ -1,6 +1,6 @@
 #include "application/service/Service.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/core/Scheduler.h"
 
 #include <stdexcept>

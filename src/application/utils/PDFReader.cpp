@@ -1,6 +1,6 @@
 #include "application/utils/PDFReader.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/file/FilePath.h"
 
 #include <cstring>

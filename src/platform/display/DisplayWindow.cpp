@@ -1,6 +1,6 @@
 #include "platform/display/DisplayWindow.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/display/Renderer.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "platform/file/FilePath.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/ui/Defaults.h"
 
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/display/Quad.h"
 #include "platform/display/TextField.h"
 #include "platform/ui/NativeTextEditor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Disposable.h"
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/core/Subscriptions.h"
 #include "platform/ui/Defaults.h"
 

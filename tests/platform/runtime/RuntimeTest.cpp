@@ -1,4 +1,4 @@
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 #include "support/FakeRuntime.h"
 
 #include <gtest/gtest.h>

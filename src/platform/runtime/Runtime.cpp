@@ -1,4 +1,4 @@
-#include "platform/core/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/core/DesktopRuntime.h"
+#include "platform/runtime/DesktopRuntime.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
