@@ -11,13 +11,12 @@
 #include "quenlo/loader/XLoader.h"
 
 #include "platform/core/Value.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/display/Image.h"
 #include "platform/display/Texture.h"
 #include "platform/file/FaultInjector.h"
 #include "platform/xml/Xml.h"
 #include "support/http/TestCertificates.h"
-
-#include <QThreadPool>
 
 #include <cerrno>
 #include <functional>
@@ -548,7 +547,7 @@ TEST_F(XLoaderTest, StopDuringTheDecodeSendsNothing)
     Recorder r(*backEnd, {"complete", "error"});
     backEnd->load(File(path("pic.png")), ContentType::CTYPE_TEXTURE);
     ASSERT_TRUE(pumpUntil([&] { return backEnd->stoppedWhileDecoding; }));
-    QThreadPool::globalInstance()->waitForDone();
+    platform::WorkerPool::waitForAll();
     barrier();
     EXPECT_TRUE(r.entries.empty());
 }
