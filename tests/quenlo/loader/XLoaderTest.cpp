@@ -391,7 +391,8 @@ TEST_F(XLoaderTest, TheSchemeOfATextChoosesTheBackEnd)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"app:/data/a.xml", "t-file"},        {"app-storage:/cache/b.json", "t-file"},
-        {"file:///tmp/c.png", "t-file"},      {"file", "t-file"},
+        {"file:///tmp/c.png", "t-file"},      {"FILE:///tmp/c.png", "t-file"},
+        {"App-Storage:/b.json", "t-file"},    {"file", "t-url"},
         {"http://host/x.json", "t-url"},      {"https://host/x.json", "t-url"},
         {"data.json", "t-url"},               {"apps:/x", "t-url"},
         {"/tmp/native.json", "t-url"},        {"", "t-url"},
