@@ -101,25 +101,17 @@ double readNumber(std::string_view text)
     return value;
 }
 
-// A URL scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
-std::optional<std::string> urlScheme(std::string_view s)
+// Whether the text begins with a URL scheme: a letter, then letters, digits,
+// "+", "-" or ".", then ":".
+bool hasUrlScheme(std::string_view s)
 {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s.front()))) return std::nullopt;
+    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s.front()))) return false;
     for (std::size_t i = 1; i < s.size(); ++i) {
         const char c = s[i];
-        if (c == ':') {
-            std::string out(s.substr(0, i));
-            std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) { return std::tolower(ch); });
-            return out;
-        }
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
+        if (c == ':') return true;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
     }
-    return std::nullopt;
-}
-
-bool isLocalScheme(const std::string& scheme)
-{
-    return scheme == "file" || scheme == "app" || scheme == "app-storage";
+    return false;
 }
 
 // One read of one file: the facts it applies and the node rules.
@@ -214,12 +206,12 @@ private:
     {
         if (!source) return std::nullopt;
         const std::string& s = *source;
-        if (auto scheme = urlScheme(s)) {
-            if (!isLocalScheme(*scheme)) return source;
+        if (platform::file::isFileUrl(s)) {
             auto path = platform::file::fromUrl(s);
             if (!path || !insideBase(*path)) return std::nullopt;
             return source;
         }
+        if (hasUrlScheme(s)) return source;
         if (platform::file::isAbsolute(s)) return insideBase(s) ? source : std::nullopt;
         if (localPath && !(_base && platform::file::resolveInside(*_base, s))) return std::nullopt;
         return source;

@@ -179,6 +179,13 @@ TEST(ModelIntent, SourceExists)
         {"file://remote-host/share/x.pdf", false},
         {"https://www.velmo.example/x.pdf", true},
         {"relative/path.pdf", true},
+        // Schemes in any letter case are the same schemes.
+        {"APP-STORAGE:/build", true},
+        {"App-Storage:/missing", false},
+        {"FILE:///no/such/file.pdf", false},
+        // A text without ":" is no URL, even when it is a scheme's name.
+        {"file", true},
+        {"app-storage", true},
     };
     for (const auto& c : cases) {
         ModelIntent intent;

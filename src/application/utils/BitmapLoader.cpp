@@ -1,13 +1,12 @@
 #include "application/utils/BitmapLoader.h"
 
 #include "platform/core/WorkerPool.h"
+#include "platform/display/ImageDecoding.h"
 #include "platform/file/FilePath.h"
 #include "platform/net/HttpClient.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 
 #include <atomic>
 #include <cctype>
@@ -21,6 +20,8 @@ namespace application::utils {
 
 namespace {
 
+using platform::display::DecodedImage;
+using platform::display::DecodeFailure;
 using platform::display::Image;
 using platform::display::Texture;
 
@@ -45,13 +46,6 @@ State& state()
     return s;
 }
 
-// The decoding workers.
-platform::WorkerPool& workers()
-{
-    static platform::WorkerPool pool(4);
-    return pool;
-}
-
 bool isWebUrl(const std::string& url)
 {
     auto startsWith = [&](const char* prefix) {
@@ -65,76 +59,30 @@ bool isWebUrl(const std::string& url)
     return startsWith("http://") || startsWith("https://");
 }
 
-// Decoded pixels in the form the renderer draws fastest, or why there are none.
-struct Decoded {
-    QImage image;
-    std::string error;
-};
-
-Decoded decode(QImageReader& reader)
-{
-    Decoded out;
-    reader.setDecideFormatFromContent(true);
-    try {
-        QImage image = reader.read();
-        if (image.isNull()) {
-            out.error = reader.errorString().toStdString();
-            if (out.error.empty()) out.error = "No picture";
-            return out;
-        }
-        const QImage::Format want =
-            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-        if (image.format() != want) image.convertTo(want);
-        if (image.isNull()) {
-            out.error = "The picture could not be converted";
-            return out;
-        }
-        out.image = std::move(image);
-    } catch (const std::exception& e) {
-        out.error = e.what();
-    } catch (...) {
-        out.error = "The decoder failed";
-    }
-    return out;
-}
-
-void finish(BitmapLoader::Ticket ticket, std::optional<Decoded> decoded);
+void finish(BitmapLoader::Ticket ticket, std::optional<DecodedImage> decoded);
 
 // Decodes on a worker and brings the outcome back to the UI thread. A file
 // that cannot be opened is an I/O failure; content that is not a picture is
-// a decoding failure, which is also reported.
+// a decoding failure, which is also reported. An aborted ticket is no longer
+// pending, so finish() drops whatever comes back for it.
 void decodeOnWorker(BitmapLoader::Ticket ticket, std::shared_ptr<std::atomic<bool>> cancelled,
                     std::optional<std::string> path, QByteArray bytes)
 {
-    // An aborted ticket is no longer pending, so finish() drops what comes back.
-    workers().run(
-        [cancelled, path = std::move(path), bytes = std::move(bytes)]() mutable -> std::optional<Decoded> {
-            if (cancelled->load()) return std::nullopt;
-            Decoded result;
-            bool ioFailure = false;
-            if (path) {
-                QImageReader reader(QString::fromStdString(*path));
-                result = decode(reader);
-                ioFailure = result.image.isNull()
-                    && (reader.error() == QImageReader::FileNotFoundError
-                        || reader.error() == QImageReader::DeviceError);
-            } else {
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                result = decode(reader);
-            }
-            if (ioFailure) return std::nullopt;
-            return result;
-        },
-        [ticket](std::optional<Decoded> outcome) { finish(ticket, std::move(outcome)); }, std::nullopt,
-        [ticket](std::exception_ptr) { finish(ticket, Decoded{{}, "The decoder failed"}); });
+    auto done = [ticket](DecodedImage decoded) {
+        if (decoded.failure == DecodeFailure::Unreadable) return finish(ticket, std::nullopt);
+        finish(ticket, std::move(decoded));
+    };
+    if (path) {
+        platform::display::decodeImageFileAsync(std::move(*path), std::move(done), std::nullopt, std::move(cancelled));
+    } else {
+        platform::display::decodeImageAsync(std::move(bytes), std::move(done), std::nullopt, std::move(cancelled));
+    }
 }
 
 // The one place where a request ends: the entry leaves the table first, so
 // nothing can end it a second time, then exactly one callback runs.
 // `decoded` empty: an I/O or network failure.
-void finish(BitmapLoader::Ticket ticket, std::optional<Decoded> decoded)
+void finish(BitmapLoader::Ticket ticket, std::optional<DecodedImage> decoded)
 {
     auto& pending = state().pending;
     auto it = pending.find(ticket);
@@ -155,9 +103,9 @@ void finish(BitmapLoader::Ticket ticket, std::optional<Decoded> decoded)
             if (!entry.asTexture) bitmap.image = std::make_shared<Image>(bitmap.texture);
             ok = bitmap.texture->pixelWidth() > 0;
         } catch (const std::exception& e) {
-            decoded->error = e.what();
+            decoded->message = e.what();
         }
-        if (!ok && decoded->error.empty()) decoded->error = "No texture could be made of the picture";
+        if (!ok && decoded->message.empty()) decoded->message = "No texture could be made of the picture";
     }
 
     if (!ok) {
@@ -169,7 +117,7 @@ void finish(BitmapLoader::Ticket ticket, std::optional<Decoded> decoded)
                 // An error handler that fails has nothing left to report to.
             }
         }
-        if (decoded) std::cerr << "Picture not usable: " << entry.url << ": " << decoded->error << std::endl;
+        if (decoded) std::cerr << "Picture not usable: " << entry.url << ": " << decoded->message << std::endl;
         return;
     }
 

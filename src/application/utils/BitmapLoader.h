@@ -15,8 +15,9 @@ namespace application::utils {
 //
 // load() answers a ticket at once and starts the request: a local file (an
 // absolute native path or a "file:", "app:" or "app-storage:" URL) is read
-// and decoded on a worker thread; an http or https URL is fetched through the
-// current platform::net::HttpClient and its body decoded the same way. The
+// and decoded on a worker thread (platform::display::decodeImageFileAsync);
+// an http or https URL is fetched through the current
+// platform::net::HttpClient and its body decoded the same way. The
 // picture becomes a texture without mipmaps (the texture then holds the only
 // copy of the pixels) and reaches onDone on the UI thread.
 //

@@ -19,9 +19,9 @@ public:
     std::shared_ptr<ModelParameterCollection> parameters;
 
     // Whether the target is there: a source of the schemes "file", "app" and
-    // "app-storage" exists exactly when a file or folder is at that URL (a URL
-    // that names no path counts as missing); no source, any other scheme and a
-    // text without ":" count as present.
+    // "app-storage" (platform::file::isFileUrl) exists exactly when a file or
+    // folder is at that URL (a URL that names no path counts as missing); no
+    // source, any other scheme and a text without ":" count as present.
     bool sourceExists() const;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/display/AssetManager.h"
 
 #include "platform/core/WorkerPool.h"
+#include "platform/display/ImageDecoding.h"
 #include "platform/display/Texture.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ namespace platform::display {
 
 namespace {
 
-// The workers that list the folders and decode the files.
+// The workers that list the folders.
 WorkerPool& workers()
 {
     static WorkerPool pool(QThread::idealThreadCount());
@@ -56,18 +57,6 @@ std::vector<std::pair<std::string, QString>> listImages(const std::vector<std::s
         for (const auto& path : paths) out.emplace_back(QFileInfo(path).completeBaseName().toStdString(), path);
     }
     return out;
-}
-
-QImage decode(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        qWarning("Asset image not decoded: %s (%s)", qPrintable(path), qPrintable(reader.errorString()));
-        return {};
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -118,9 +107,14 @@ void AssetManager::onListed(std::uint64_t loadId, std::vector<std::pair<std::str
         return;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        workers().run([abandoned = _abandoned, path = files[i].second] { return *abandoned ? QImage() : decode(path); },
-                      [this, loadId, i, name = files[i].first](const QImage& image) { onDecoded(loadId, i, name, image); },
-                      lifeline());
+        decodeImageFileAsync(
+            files[i].second.toStdString(),
+            [this, loadId, i, name = files[i].first, path = files[i].second](DecodedImage decoded) {
+                if (!decoded.ok())
+                    qWarning("Asset image not decoded: %s (%s)", qPrintable(path), decoded.message.c_str());
+                onDecoded(loadId, i, name, decoded.image);
+            },
+            lifeline(), _abandoned);
     }
 }
 

@@ -25,9 +25,10 @@ class Texture;
 // folder, or a later path in alphabetical order within one folder).
 //
 // Loading runs off the UI thread: the folders are listed and the files
-// decoded by worker threads, and the results come back to the UI thread,
-// where the textures are made and the progress is reported. A file that
-// cannot be decoded is skipped (with a warning) and still counts as done.
+// decoded (decodeImageFileAsync) by worker threads, and the results come back
+// to the UI thread, where the textures are made and the progress is
+// reported. A file that cannot be decoded is skipped (with a warning) and
+// still counts as done.
 //
 // The store owns its textures: dispose() releases them all.
 class AssetManager : public Disposable {

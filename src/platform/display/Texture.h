@@ -8,7 +8,8 @@
 
 namespace platform::display {
 
-// A bitmap that images draw, shared by any number of them. No mipmaps.
+// A bitmap that images draw, shared by any number of them. No mipmaps. Its
+// pixels are kept in the form of drawableFormat() (ImageDecoding.h).
 //
 // The scale factor tells how many pixels make one unit: a 200-pixel-wide
 // bitmap at scale 2 is 100 units wide, so pictures made for a high-density

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace platform::file {
 
 namespace {
@@ -157,6 +159,20 @@ std::optional<std::string> toNativePath(std::string_view text)
         return normalize(text);
     }
     return fromUrl(text);
+}
+
+bool isFileUrl(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view scheme = text.substr(0, colon);
+    auto is = [&](std::string_view name) {
+        return scheme.size() == name.size()
+            && std::equal(scheme.begin(), scheme.end(), name.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+               });
+    };
+    return is("file") || is("app") || is("app-storage");
 }
 
 } // namespace platform::file

@@ -14,6 +14,12 @@ namespace platform::file {
 // platform::Runtime), "file:///x" the native path /x.
 enum class UrlScheme { File, App, AppStorage };
 
+// Whether the text is a URL of one of those schemes: the part before its
+// first ":" is "file", "app" or "app-storage", in any letter case (schemes
+// are case-insensitive). Only the scheme is looked at ("file:" is one, a
+// text without ":" never is); fromUrl() tells whether the rest names a path.
+bool isFileUrl(std::string_view text);
+
 bool isAbsolute(std::string_view path);
 
 // Collapses repeated separators, drops "." steps and resolves ".." steps

@@ -16,13 +16,6 @@ File::File(std::string_view nativePath)
     }
 }
 
-bool File::isFileUrl(std::string_view text)
-{
-    const auto colon = text.find(':');
-    const std::string_view scheme = colon == std::string_view::npos ? text : text.substr(0, colon);
-    return scheme == "app" || scheme == "app-storage" || scheme == "file";
-}
-
 std::optional<File> File::fromText(std::string_view text)
 {
     auto path = platform::file::toNativePath(text);

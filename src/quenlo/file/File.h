@@ -17,8 +17,6 @@ public:
     // An absolute native path or a file URL ("file:", "app:", "app-storage:");
     // nothing for anything else.
     static std::optional<File> fromText(std::string_view text);
-    // Whether the text before the first ":" is "app", "app-storage" or "file".
-    static bool isFileUrl(std::string_view text);
 
     const std::string& nativePath() const { return _path; }
     // The "file:" URL of the path.

@@ -6,6 +6,8 @@
 #include "quenlo/loader/LoaderURL.h"
 #include "quenlo/loader/Listening.h"
 
+#include "platform/file/FilePath.h"
+
 #include <stdexcept>
 
 namespace quenlo::loader {
@@ -70,7 +72,7 @@ void XLoader::load(const std::string& source, const std::string& contentType,
 
 std::string XLoader::_detectUrlScheme(const std::string& text) const
 {
-    return file::File::isFileUrl(text) ? TYPE_FILE : TYPE_URL;
+    return platform::file::isFileUrl(text) ? TYPE_FILE : TYPE_URL;
 }
 
 void XLoader::_loadUri(const platform::net::Request& request)

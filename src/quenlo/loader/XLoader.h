@@ -68,8 +68,8 @@ public:
     // Removes every listener, then stops.
     void dispose() override;
 
-    // "t-file" for a text whose part before the first ":" (the whole text
-    // when it has none) is "app", "app-storage" or "file"; "t-url" otherwise.
+    // "t-file" for a file URL (platform::file::isFileUrl: "app:",
+    // "app-storage:" or "file:" in any letter case); "t-url" otherwise.
     virtual std::string _detectUrlScheme(const std::string& text) const;
 
 protected:

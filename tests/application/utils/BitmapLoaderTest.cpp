@@ -9,15 +9,14 @@
 #include "support/FakeRuntime.h"
 #include "support/http/HttpServer.h"
 #include "support/http/TestCertificates.h"
+#include "support/Pictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +24,8 @@
 #include <vector>
 
 using application::utils::BitmapLoader;
+using testsupport::filledPng;
+using testsupport::hugeBmpHeader;
 using testsupport::pumpPending;
 using testsupport::pumpUntil;
 using testsupport::http::Faults;
@@ -32,40 +33,6 @@ using testsupport::http::HttpServer;
 using testsupport::http::Reply;
 
 namespace {
-
-std::string pngBytes(int w, int h, bool alpha = true)
-{
-    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    image.fill(alpha ? qRgba(10, 200, 30, 128) : qRgb(10, 200, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-void putLe(std::string& s, std::uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A well-formed bitmap header announcing 50000 x 50000 pixels: the decoder
-// refuses to allocate that much.
-std::string hugeBmpHeader()
-{
-    std::string s = "BM";
-    putLe(s, 54 + 64, 4);
-    putLe(s, 0, 4);
-    putLe(s, 54, 4);
-    putLe(s, 40, 4);
-    putLe(s, 50000, 4);
-    putLe(s, 50000, 4);
-    putLe(s, 1, 2);
-    putLe(s, 32, 2);
-    for (int i = 0; i < 6; ++i) putLe(s, 0, 4);
-    s.append(64, '\x7f');
-    return s;
-}
 
 // What one request called back.
 struct Outcome {
@@ -82,9 +49,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         server.listen();
-        picture = pngBytes(3, 2);
+        picture = filledPng(3, 2);
         write("pic.png", picture);
-        write("opaque.png", pngBytes(5, 4, false));
+        write("opaque.png", filledPng(5, 4, false));
         write("text.png", "this is not a picture at all");
         write("cut.png", picture.substr(0, 40));
         write("empty.png", "");

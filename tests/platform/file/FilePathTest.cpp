@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace platform::file;
 using testsupport::FakeRuntime;
@@ -143,4 +144,36 @@ TEST(FilePath, AppUrlsNeedARuntime)
     EXPECT_EQ(fromUrl("app:/x"), std::nullopt);
     EXPECT_EQ(toUrl("/x", UrlScheme::App), std::nullopt);
     EXPECT_EQ(fromUrl("file:///x"), std::optional<std::string>("/x"));
+}
+
+TEST(FilePath, FileUrlsAreToldByTheirSchemeInAnyLetterCase)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"file:///tmp/x.png", true},
+        {"FILE:///tmp/x.png", true},
+        {"File://localhost/tmp/x", true},
+        {"file:", true},
+        {"file:relative/x", true}, // a file URL, if one that names no path
+        {"app:/assets/a.png", true},
+        {"APP:/assets/a.png", true},
+        {"app-storage:/cache/b.json", true},
+        {"App-Storage:/cache/b.json", true},
+        {"http://host/x.png", false},
+        {"HTTPS://host/x.png", false},
+        {"apps:/x", false},
+        {"app-storages:/x", false},
+        {"files:///x", false},
+        {"fil:///x", false},
+        {" file:///x", false},
+        {"/tmp/file:x", false},
+        {"file", false},
+        {"app", false},
+        {"relative/app:x", false},
+        {"/tmp/x.png", false},
+        {"data.json", false},
+        {"", false},
+        {":", false},
+        {"app-\xC5\xBFtorage:/x", false}, // a long s is no "s", whatever Unicode case folding says
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(isFileUrl(text), expected) << '"' << text << '"';
 }

@@ -11,13 +11,12 @@
 #include "quenlo/loader/XLoader.h"
 
 #include "platform/core/Value.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/display/Image.h"
 #include "platform/display/Texture.h"
 #include "platform/file/FaultInjector.h"
 #include "platform/xml/Xml.h"
 #include "support/http/TestCertificates.h"
-
-#include <QThreadPool>
 
 #include <cerrno>
 #include <functional>
@@ -392,7 +391,8 @@ TEST_F(XLoaderTest, TheSchemeOfATextChoosesTheBackEnd)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"app:/data/a.xml", "t-file"},        {"app-storage:/cache/b.json", "t-file"},
-        {"file:///tmp/c.png", "t-file"},      {"file", "t-file"},
+        {"file:///tmp/c.png", "t-file"},      {"FILE:///tmp/c.png", "t-file"},
+        {"App-Storage:/b.json", "t-file"},    {"file", "t-url"},
         {"http://host/x.json", "t-url"},      {"https://host/x.json", "t-url"},
         {"data.json", "t-url"},               {"apps:/x", "t-url"},
         {"/tmp/native.json", "t-url"},        {"", "t-url"},
@@ -548,7 +548,7 @@ TEST_F(XLoaderTest, StopDuringTheDecodeSendsNothing)
     Recorder r(*backEnd, {"complete", "error"});
     backEnd->load(File(path("pic.png")), ContentType::CTYPE_TEXTURE);
     ASSERT_TRUE(pumpUntil([&] { return backEnd->stoppedWhileDecoding; }));
-    QThreadPool::globalInstance()->waitForDone();
+    platform::WorkerPool::waitForAll();
     barrier();
     EXPECT_TRUE(r.entries.empty());
 }

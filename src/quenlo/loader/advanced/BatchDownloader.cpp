@@ -58,7 +58,7 @@ std::optional<std::string> BatchDownloader::destinationUrl(const Destination& de
 {
     std::string path;
     if (const auto* text = std::get_if<std::string>(&destination)) {
-        if (file::File::isFileUrl(*text)) {
+        if (platform::file::isFileUrl(*text)) {
             auto native = platform::file::fromUrl(*text);
             if (!native) return std::nullopt;
             path = platform::file::normalize(*native);
