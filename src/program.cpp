@@ -70,7 +70,7 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& args)
 bool started()
 {
     auto* app = application::core::Application::instance();
-    return app && app->dispatcher && app->dispatcher->state == application::screen::Dispatcher::STATE_RUN;
+    return app && app->dispatcher() && app->dispatcher()->state() == application::screen::Dispatcher::STATE_RUN;
 }
 
 } // namespace

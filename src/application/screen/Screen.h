@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Subscriptions.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -58,9 +59,9 @@ public:
     explicit Screen(double width = NONE, double height = NONE, double scale = NONE);
     ~Screen() override;
 
-    double screenWidth;
-    double screenHeight;
-    double scale;
+    double screenWidth() const { return _screenWidth; }
+    double screenHeight() const { return _screenHeight; }
+    double scale() const { return _scale; }
     // A free label; nothing here sets or reads it.
     std::string screenName;
 
@@ -104,11 +105,15 @@ private:
     void _onStageKeyDown(platform::KeyEvent& event);
     void detachKeys();
 
+    double _screenWidth;
+    double _screenHeight;
+    double _scale;
     bool _firstStart = true;
     platform::Listener _stageAddListener;
     platform::Listener _stageAddInitListener;
     platform::Listener _stageRemoveListener;
     platform::Listener _readyListener;
+    platform::Subscriptions _readySubscription;
     platform::KeyListener _keyListener;
     platform::Runtime* _keyRuntime = nullptr;
 };

@@ -37,8 +37,8 @@ PopUpManager::PopUpManager(display::Stage& stage) : _stage(stage), _stageLife(st
             if (e.centered) centerPopUp(*e.popUp);
         }
     });
-    if (Runtime::hasInstance()) {
-        _runtime = &Runtime::instance();
+    if (Runtime::hasCurrent()) {
+        _runtime = &Runtime::current();
         _runtimeLife = _runtime->lifeline();
         _keyListener = makeKeyListener([this](KeyEvent& key) { onKeyDown(key); });
         _runtime->addKeyDownListener(_keyListener, KEY_PRIORITY);

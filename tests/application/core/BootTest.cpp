@@ -61,11 +61,11 @@ TEST_F(BootFixture, TheOwnRunConfigurationWhenASubclassSetsNone)
     clock.advance(1000);
     EXPECT_EQ(boot->scaleMode(), "dynamic");
     EXPECT_TRUE(boot->stopOnDeactivate());
-    EXPECT_EQ(app()->device->family, "desktop");
-    EXPECT_EQ(app()->device->type, "desktop");
-    EXPECT_FALSE(app()->configuration->debug);
+    EXPECT_EQ(app()->device()->family, "desktop");
+    EXPECT_EQ(app()->device()->type, "desktop");
+    EXPECT_FALSE(app()->configuration()->debug);
     // Its one service is the collector, which is not due at the first check.
-    EXPECT_EQ(app()->dispatcher->state, Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->dispatcher()->state(), Dispatcher::STATE_RUN);
 }
 
 TEST_F(BootFixture, ALaunchArgumentPicksAProfileOnlyInADebuggingRuntime)
@@ -100,7 +100,7 @@ TEST_F(BootFixture, ALaunchArgumentPicksAProfileOnlyInADebuggingRuntime)
         runtime.invoke(c.arguments);
         clock.advance(1000);
         ASSERT_NE(app(), nullptr);
-        EXPECT_EQ(app()->device->family, c.family);
+        EXPECT_EQ(app()->device()->family, c.family);
         boot->dispose();
         boot.reset();
         EXPECT_EQ(app(), nullptr);
@@ -117,7 +117,7 @@ TEST_F(BootFixture, OnlyTheLatestInvocationCounts)
     runtime.invoke({"runConfig=DESKTOP"});
     runtime.invoke({"other"});
     clock.advance(1000);
-    EXPECT_EQ(app()->device->family, "android");
+    EXPECT_EQ(app()->device()->family, "android");
     EXPECT_EQ(boot->arguments(), std::vector<std::string>{"other"});
 }
 
@@ -216,7 +216,7 @@ TEST_F(BootFixture, WithAutoremoveDisabledThePictureStaysUntilRemoved)
     clock.advance(1000);
     auto shown = boot->startupBackground;
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(app()->dispatcher->state, Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->dispatcher()->state(), Dispatcher::STATE_RUN);
     EXPECT_EQ(shown->stage(), &stage());
     boot->removeStartupBackground();
     EXPECT_EQ(boot->startupBackground, nullptr);
@@ -295,7 +295,7 @@ TEST_F(BootFixture, RebootIsPostedAndBootsANewTreeWithANewPicture)
     clock.advance(1000);
     boot->removeStartupBackground();
     std::weak_ptr<platform::display::DisplayObject> oldApp = stage().root();
-    auto oldDispatcher = app()->dispatcher;
+    auto oldDispatcher = app()->dispatcher();
     const int gcBefore = runtime.garbageCollectionRequests();
 
     // The launch argument is read again at the reboot.
@@ -314,7 +314,7 @@ TEST_F(BootFixture, RebootIsPostedAndBootsANewTreeWithANewPicture)
     ASSERT_NE(app(), nullptr);
     EXPECT_NE(stage().root().get(), oldApp.lock().get());
     EXPECT_EQ(stage().root().get(), app());
-    EXPECT_EQ(app()->device->family, "desktop");
+    EXPECT_EQ(app()->device()->family, "desktop");
     EXPECT_EQ(rootsMade, 2);
     EXPECT_EQ(picture.made, 2);
     ASSERT_NE(boot->startupBackground, nullptr);
@@ -330,7 +330,7 @@ TEST_F(BootFixture, DisposingTheEntryObjectTearsEverythingDown)
         b.runConfig = profile("android", {{"background-autoremove-disable", true}});
     });
     clock.advance(1000);
-    auto dispatcher = app()->dispatcher;
+    auto dispatcher = app()->dispatcher();
     boot->dispose();
     EXPECT_EQ(Boot::instance(), nullptr);
     EXPECT_EQ(app(), nullptr);

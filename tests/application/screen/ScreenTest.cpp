@@ -99,9 +99,9 @@ TEST_F(ScreenTest, SizeAndScaleDefaults)
             Screen::setThemeScaleSource([t = c.theme] { return t; });
         }
         auto s = std::make_shared<Screen>(c.width, c.height, c.scale);
-        EXPECT_DOUBLE_EQ(s->screenWidth, c.wantWidth);
-        EXPECT_DOUBLE_EQ(s->screenHeight, c.wantHeight);
-        EXPECT_DOUBLE_EQ(s->scale, c.wantScale);
+        EXPECT_DOUBLE_EQ(s->screenWidth(), c.wantWidth);
+        EXPECT_DOUBLE_EQ(s->screenHeight(), c.wantHeight);
+        EXPECT_DOUBLE_EQ(s->scale(), c.wantScale);
     }
 }
 

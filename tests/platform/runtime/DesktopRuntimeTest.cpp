@@ -70,7 +70,7 @@ void press(QWindow& window, int key)
 TEST_F(DesktopRuntimeTest, FactsFromTheOptionsAndDirectoriesBelowTheHome)
 {
     DesktopRuntime rt(options());
-    EXPECT_EQ(&Runtime::instance(), &rt);
+    EXPECT_EQ(&Runtime::current(), &rt);
     EXPECT_EQ(rt.applicationId(), "test.desktop");
     EXPECT_EQ(rt.applicationVersion(), "2.3.4");
     EXPECT_EQ(rt.screenResolutionX(), 2048);
