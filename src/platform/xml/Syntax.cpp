@@ -10,13 +10,12 @@ namespace {
 
 constexpr char32_t BAD = 0xFFFFFFFF;
 
-// One code point of UTF-8 text at `i`, which moves past it; BAD (and one byte
-// on) for a sequence that is truncated, overlong, a surrogate or beyond
-// U+10FFFF.
-char32_t decode(std::string_view s, std::size_t& i)
+// The code point of a multi-byte UTF-8 sequence whose lead byte is at `i`;
+// BAD (and `i` one byte on) for a sequence that is truncated, overlong, a
+// surrogate or beyond U+10FFFF.
+char32_t decodeSequence(std::string_view s, std::size_t& i)
 {
     const auto lead = static_cast<unsigned char>(s[i++]);
-    if (lead < 0x80) return lead;
     int extra = 0;
     char32_t c = 0;
     char32_t least = 0;
@@ -44,6 +43,17 @@ char32_t decode(std::string_view s, std::size_t& i)
     return c;
 }
 
+// One code point of UTF-8 text at `i`, which moves past it.
+inline char32_t decode(std::string_view s, std::size_t& i)
+{
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (byte < 0x80) {
+        ++i;
+        return byte;
+    }
+    return decodeSequence(s, i);
+}
+
 bool isChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
@@ -55,6 +65,11 @@ bool isChar(char32_t c)
 std::optional<std::size_t> findNonChar(std::string_view s, char32_t& c)
 {
     for (std::size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t at = i;
         c = decode(s, i);
         if (c == BAD || !isChar(c)) return at;
@@ -62,8 +77,9 @@ std::optional<std::size_t> findNonChar(std::string_view s, char32_t& c)
     return std::nullopt;
 }
 
-bool isNameStart(char32_t c)
+inline bool isNameStart(char32_t c)
 {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6)
         || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
         || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
@@ -71,8 +87,12 @@ bool isNameStart(char32_t c)
         || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool isNameChar(char32_t c)
+inline bool isNameChar(char32_t c)
 {
+    if (c < 0x80) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
+            || c == '-' || c == '.';
+    }
     return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
         || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
@@ -341,7 +361,7 @@ private:
     {
         ++_i;
         if (!name(element)) return fail(_i, "Expected an element name after '<'");
-        std::vector<std::string_view> seen;
+        _attributes.clear();
         while (true) {
             const std::size_t space = skipSpace();
             if (atEnd()) return fail(_i, "Start tag <" + std::string(element) + "> is not closed");
@@ -354,10 +374,10 @@ private:
             const std::size_t attributeAt = _i;
             std::string_view attribute;
             if (!name(attribute)) return fail(_i, "Expected an attribute name");
-            for (auto earlier : seen) {
+            for (auto earlier : _attributes) {
                 if (earlier == attribute) return fail(attributeAt, "Attribute " + std::string(attribute) + " written twice");
             }
-            seen.push_back(attribute);
+            _attributes.push_back(attribute);
             if (!equalsSign() || !attributeValue()) return false;
         }
     }
@@ -424,6 +444,8 @@ private:
     std::string_view _s;
     std::size_t _i = 0;
     std::optional<SyntaxFault> _fault;
+    // The attribute names of the current start tag, kept to reuse its memory.
+    std::vector<std::string_view> _attributes;
 };
 
 } // namespace
