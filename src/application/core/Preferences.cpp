@@ -76,8 +76,7 @@ std::optional<Table> tableOf(std::string_view bytes)
 }
 
 // Why the table cannot be written so that it reads back the same; none when
-// it can. Neither keys nor values are secret, but values stay out of the
-// message all the same.
+// it can. The message names the key, never the value.
 std::optional<std::string> unwritable(const Table& table)
 {
     for (const auto& [key, value] : table) {
