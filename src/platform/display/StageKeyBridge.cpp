@@ -64,7 +64,7 @@ void enter(const Stage& stage, StageKeyBridge& bridge)
 
 bool isCurrent(const Runtime& runtime, const Disposable::Lifeline& life)
 {
-    return life.alive() && Runtime::hasInstance() && &Runtime::instance() == &runtime;
+    return life.alive() && Runtime::hasCurrent() && &Runtime::current() == &runtime;
 }
 
 // Sends the press to one target; answers whether it went no further.
@@ -84,8 +84,8 @@ StageKeyBridge* StageKeyBridge::forStage(Stage& stage)
     for (const auto& e : registry()) {
         if (e.stage == &stage && isCurrent(e.bridge->_runtime, e.bridge->_runtimeLife)) return e.bridge;
     }
-    if (!Runtime::hasInstance() || stage.isDisposed()) return nullptr;
-    auto made = std::make_shared<StageKeyBridge>(stage, Runtime::instance());
+    if (!Runtime::hasCurrent() || stage.isDisposed()) return nullptr;
+    auto made = std::make_shared<StageKeyBridge>(stage, Runtime::current());
     for (auto& e : registry()) {
         if (e.bridge == made.get()) e.owned = made;
     }

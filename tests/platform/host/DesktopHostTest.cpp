@@ -60,7 +60,7 @@ TEST_F(DesktopHostTest, SchedulerRuntimeAndWindowFollowTheLaunchOptions)
 {
     DesktopHost host(hd(), settings());
     EXPECT_EQ(&Scheduler::current(), &host.scheduler());
-    EXPECT_EQ(&Runtime::instance(), &host.runtime());
+    EXPECT_EQ(&Runtime::current(), &host.runtime());
     EXPECT_EQ(host.runtime().applicationId(), "test.host");
     EXPECT_EQ(host.runtime().screenResolutionX(), 2048);
     EXPECT_EQ(host.runtime().screenResolutionY(), 1536);
