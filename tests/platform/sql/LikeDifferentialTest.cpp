@@ -193,6 +193,18 @@ protected:
         return pairs;
     }
 
+    // The pairs of `sql` run once per pattern, bound with its id and text.
+    Pairs eachPatternBound(const char* sql)
+    {
+        Pairs pairs;
+        auto statement = db.prepare(sql);
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            statement.bindAll({static_cast<std::int64_t>(p), patterns[p]});
+            pairs.merge(pairsOf(statement.fetch()));
+        }
+        return pairs;
+    }
+
     void expectSame(const Pairs& actual, const Pairs& wanted) const
     {
         int shown = 0;
@@ -221,13 +233,7 @@ TEST_F(LikeDifferentialTest, AgreesWithTheReference)
     // The pattern changes from row to row: parsed for every row.
     expectSame(pairsOf(db.query("SELECT p.id, t.id FROM patterns p, texts t WHERE t.body LIKE p.body")), wanted);
     // One pattern per statement: parsed once, reused over the rows.
-    Pairs bound;
-    auto statement = db.prepare("SELECT ?1, id FROM texts WHERE body LIKE ?2");
-    for (std::size_t p = 0; p < patterns.size(); ++p) {
-        statement.bindAll({static_cast<std::int64_t>(p), patterns[p]});
-        bound.merge(pairsOf(statement.fetch()));
-    }
-    expectSame(bound, wanted);
+    expectSame(eachPatternBound("SELECT ?1, id FROM texts WHERE body LIKE ?2"), wanted);
 }
 
 TEST_F(LikeDifferentialTest, AgreesWithTheReferenceWithEscape)
@@ -236,13 +242,7 @@ TEST_F(LikeDifferentialTest, AgreesWithTheReferenceWithEscape)
     ASSERT_GT(wanted.size(), 300u);
     expectSame(pairsOf(db.query("SELECT p.id, t.id FROM patterns p, texts t WHERE t.body LIKE p.body ESCAPE '!'")),
                wanted);
-    Pairs bound;
-    auto statement = db.prepare("SELECT ?1, id FROM texts WHERE body LIKE ?2 ESCAPE '!'");
-    for (std::size_t p = 0; p < patterns.size(); ++p) {
-        statement.bindAll({static_cast<std::int64_t>(p), patterns[p]});
-        bound.merge(pairsOf(statement.fetch()));
-    }
-    expectSame(bound, wanted);
+    expectSame(eachPatternBound("SELECT ?1, id FROM texts WHERE body LIKE ?2 ESCAPE '!'"), wanted);
 }
 
 } // namespace
