@@ -210,19 +210,26 @@ std::int64_t HttpRequest::bytesAvailable() const
 
 std::string HttpRequest::read(std::int64_t maxBytes)
 {
+    return readBytes(maxBytes).toStdString();
+}
+
+QByteArray HttpRequest::readBytes(std::int64_t maxBytes)
+{
     if (_request.reading != Reading::Streamed) return {};
-    std::string out;
-    if (!_tail.empty()) {
-        std::size_t n = maxBytes < 0 ? _tail.size() : std::min<std::size_t>(_tail.size(), maxBytes);
-        out = _tail.substr(0, n);
-        _tail.erase(0, n);
+    QByteArray out;
+    if (!_tail.isEmpty()) {
+        if (maxBytes < 0 || maxBytes >= _tail.size()) {
+            out.swap(_tail);
+        } else {
+            out = _tail.left(maxBytes);
+            _tail.remove(0, maxBytes);
+        }
     } else if (_reply && _state == State::Running) {
-        QByteArray bytes = maxBytes < 0 ? _reply->readAll() : _reply->read(maxBytes);
-        out = bytes.toStdString();
+        out = maxBytes < 0 ? _reply->readAll() : _reply->read(maxBytes);
         // Taking bytes frees the read buffer, so the transfer moves again.
-        if (!out.empty()) touch();
+        if (!out.isEmpty()) touch();
     }
-    _taken += static_cast<std::int64_t>(out.size());
+    _taken += out.size();
     return out;
 }
 
@@ -296,7 +303,7 @@ void HttpRequest::onFinished()
     if (_request.reading == Reading::Whole) {
         _body += reply->readAll().toStdString();
     } else {
-        _tail += reply->readAll().toStdString();
+        _tail += reply->readAll();
     }
 
     // A connection that ends early can look like a finished reply; only the
