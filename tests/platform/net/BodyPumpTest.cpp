@@ -7,6 +7,7 @@
 #include "platform/net/BodyPump.h"
 #include "platform/net/HttpClient.h"
 #include "support/EventLoop.h"
+#include "support/HeldFileSteps.h"
 #include "support/http/HttpServer.h"
 
 #include <QFile>
@@ -18,9 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,6 +30,7 @@ using namespace platform::net;
 using platform::file::FaultInjector;
 using platform::file::FileOp;
 using platform::file::ScopedFaults;
+using testsupport::HeldFileSteps;
 using testsupport::patterned;
 using testsupport::pumpPending;
 using testsupport::pumpUntil;
@@ -106,43 +106,6 @@ struct Recorder {
             if (out.empty() || out.back() != e) out.push_back(e);
         return out;
     }
-};
-
-// Holds every file step of one kind on its worker until released, as
-// storage far slower than the network would.
-class HeldSteps {
-public:
-    explicit HeldSteps(FileOp op)
-    {
-        FaultInjector::setHook([this, op](FileOp o, const std::string&) {
-            if (o != op) return 0;
-            std::unique_lock lock(_mutex);
-            ++_reached;
-            _changed.notify_all();
-            _changed.wait(lock, [this] { return _released; });
-            return 0;
-        });
-    }
-    ~HeldSteps() { release(); }
-    void release()
-    {
-        std::lock_guard lock(_mutex);
-        _released = true;
-        _changed.notify_all();
-    }
-    bool reached()
-    {
-        std::lock_guard lock(_mutex);
-        return _reached > 0;
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    int _reached = 0;
-    bool _released = false;
-    // Last, so that the hook is gone before what it uses.
-    ScopedFaults _faults;
 };
 
 class BodyPumpTest : public ::testing::Test {
@@ -417,7 +380,7 @@ TEST_F(BodyPumpTest, AStopWhileTheFinishedFileClosesWins)
 {
     server.route("GET", "/whole", body(patterned(50000)));
     PumpTarget t = target("whole.bin", ".part");
-    HeldSteps closing(FileOp::Close);
+    HeldFileSteps closing(FileOp::Close);
     pump->start(get("/whole"), t);
     // The body is in and the file closing: the run is finishing.
     ASSERT_TRUE(pumpUntil([&] { return closing.reached(); }));
@@ -495,7 +458,7 @@ TEST_F(BodyPumpTest, AFileFallingBehindHoldsTheNetworkBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rec.clear();
-        auto held = std::make_unique<HeldSteps>(FileOp::Write);
+        auto held = std::make_unique<HeldFileSteps>(FileOp::Write);
         PumpTarget t = target("held.bin");
         t.queueBound = c.queueBound;
         const std::size_t sentBefore = server.bodyBytesSent();

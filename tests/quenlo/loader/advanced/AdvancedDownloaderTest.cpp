@@ -7,12 +7,11 @@
 #include "quenlo/loader/advanced/AdvancedDownloader.h"
 
 #include "platform/file/FaultInjector.h"
+#include "support/HeldFileSteps.h"
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 using namespace quenlotest;
@@ -245,26 +244,7 @@ TEST_F(AdvancedDownloaderTest, AWriterThatFallsBehindHoldsTheNetworkBack)
 {
     // Writes of this file wait until released, as on storage far slower
     // than the network.
-    platform::file::ScopedFaults faults;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool released = false;
-    platform::file::FaultInjector::setHook([&](platform::file::FileOp op, const std::string& p) {
-        if (op == platform::file::FileOp::Write && p.find("held.bin") != std::string::npos) {
-            std::unique_lock lock(mutex);
-            cv.wait(lock, [&] { return released; });
-        }
-        return 0;
-    });
-    auto release = [&] {
-        std::lock_guard lock(mutex);
-        released = true;
-        cv.notify_all();
-    };
-    struct Releaser {
-        std::function<void()> fn;
-        ~Releaser() { fn(); }
-    } releaseAtEnd{release};
+    testsupport::HeldFileSteps held(platform::file::FileOp::Write, "held.bin");
 
     const std::size_t size = 64 * 1024 * 1024;
     const std::string body = patterned(size, 9);
@@ -294,7 +274,7 @@ TEST_F(AdvancedDownloaderTest, AWriterThatFallsBehindHoldsTheNetworkBack)
     EXPECT_LT(server.bodyBytesSent() - sentWhenFull, 16u * 1024 * 1024);
     EXPECT_FALSE(rec.ended());
 
-    release();
+    held.release();
     ASSERT_TRUE(pumpUntil([&] {
         peakQueued = std::max(peakQueued, pump.bytesQueued());
         return rec.ended();
