@@ -7,6 +7,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -30,8 +31,9 @@ PumpFailure fileFailure(PumpFailure::Stage stage, file::Error error)
 // Deletes what stands at the path, if anything.
 file::Status clear(const std::string& path)
 {
-    if (!file::exists(path)) return {};
-    return file::deleteFile(path);
+    file::Status st = file::deleteFile(path);
+    if (!st && st.error().number == ENOENT) return {};
+    return st;
 }
 
 // One rename within the target's folder: the finished file takes the

@@ -225,7 +225,10 @@ QByteArray HttpRequest::readBytes(std::int64_t maxBytes)
             _tail.remove(0, maxBytes);
         }
     } else if (_reply && _state == State::Running) {
-        out = maxBytes < 0 ? _reply->readAll() : _reply->read(maxBytes);
+        // One buffer of the right size: readAll() grows its result in steps,
+        // copying what it has read so far each time.
+        const qint64 n = maxBytes < 0 ? _reply->bytesAvailable() : maxBytes;
+        if (n > 0) out = _reply->read(n);
         // Taking bytes frees the read buffer, so the transfer moves again.
         if (!out.isEmpty()) touch();
     }
@@ -335,15 +338,40 @@ void HttpRequest::cancelTimer()
 void HttpRequest::touch()
 {
     if (_state != State::Running) return;
-    cancelTimer();
-    if (!(_request.inactivityTimeoutMs > 0) || !Scheduler::hasCurrent()) return;
+    if (!(_request.inactivityTimeoutMs > 0) || !Scheduler::hasCurrent()) {
+        cancelTimer();
+        return;
+    }
     Scheduler& s = Scheduler::current();
-    _timer = TimerHandle(s, s.setTimeout(_request.inactivityTimeoutMs, [life = lifeline(), this] {
+    _lastActivity = s.now();
+    // Activity only moves the time on; the timer already set looks at it
+    // when it is due. Setting a timer for every chunk of a body would cost
+    // more than the chunk.
+    if (_timer.scheduler() == &s) return;
+    armTimer(_request.inactivityTimeoutMs);
+}
+
+void HttpRequest::armTimer(double ms)
+{
+    Scheduler& s = Scheduler::current();
+    _timer = TimerHandle(s, s.setTimeout(ms, [life = lifeline(), this] {
         auto pin = life.pin();
         if (!pin) return;
         _timer.release();
-        onInactive();
+        onTimerDue();
     }));
+}
+
+void HttpRequest::onTimerDue()
+{
+    if (_state != State::Running || !Scheduler::hasCurrent()) return;
+    const double quietUntil = _lastActivity + _request.inactivityTimeoutMs;
+    const double now = Scheduler::current().now();
+    if (now < quietUntil) {
+        armTimer(quietUntil - now);
+        return;
+    }
+    onInactive();
 }
 
 void HttpRequest::onInactive()

@@ -79,6 +79,8 @@ private:
     void onFinished();
     void onInactive();
     void touch();
+    void armTimer(double ms);
+    void onTimerDue();
     void cancelTimer();
     void stopTransfer();
     void fail(FailureKind kind, std::string message, bool timedOut = false);
@@ -102,6 +104,8 @@ private:
     std::int64_t _taken = 0;
     std::int64_t _arrived = 0;
     TimerHandle _timer;
+    // When anything last moved, on the scheduler's clock.
+    double _lastActivity = 0;
 };
 
 } // namespace platform::net
