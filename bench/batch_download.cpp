@@ -421,8 +421,9 @@ int main(int argc, char** argv)
         report("BatchDownloader", quenlo);
         report("curl --parallel-max 8", curl);
         report("curl --parallel-max 6", curl6);
-        std::printf("BatchDownloader's peak above the process's size at the start of its run: %.1f MB (median)\n",
-                    medianOf(quenlo, [](const Run& r) { return r.peakMb - r.startMb; }));
+        // Later runs start with what the allocator kept from the earlier ones.
+        std::printf("BatchDownloader's first run: the process held %.1f MB at its start, %.1f MB at its peak\n",
+                    quenlo.front().startMb, quenlo.front().peakMb);
         std::printf("BatchDownloader / curl, medians of the rounds' ratios: throughput %.2f (goal >= 1.0), "
                     "CPU %.2f (goal <= 1.5), peak memory %.2f (goal < 2)\n",
                     median(speedRatio), median(cpuRatio), median(memoryRatio));
