@@ -1,22 +1,47 @@
-# One static library per source folder: every .cpp below the folder belongs to it.
+include("${CMAKE_CURRENT_LIST_DIR}/Layers.cmake")
+
+# The platform libraries see an include root that holds the platform tree
+# alone (a link to src/platform), so "platform/..." resolves from their sources
+# and nothing of the app does.
+set(KOL_PLATFORM_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/platform-include")
+file(MAKE_DIRECTORY "${KOL_PLATFORM_INCLUDE_ROOT}")
+file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/platform" "${KOL_PLATFORM_INCLUDE_ROOT}/platform" SYMBOLIC)
+
+# One static library per source folder of src/: every .cpp and .h below the
+# folder belongs to it. DEPS: exactly what its sources include.
 function(kol_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
   add_library(${name} STATIC ${_srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${M_DEPS})
+  if(dir MATCHES "^platform/")
+    target_include_directories(${name} PUBLIC "${KOL_PLATFORM_INCLUDE_ROOT}")
+    kol_layer(${name} PLATFORM DEPS ${M_DEPS})
+  else()
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    kol_layer(${name} DEPS ${M_DEPS})
+  endif()
 endfunction()
 
-# One GoogleTest program per test folder.
+# A program of the project (app, tool, benchmark) from the given sources.
+# DEPS: exactly what its sources include.
+function(kol_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_DEPS})
+  kol_layer(${name} DEPS ${P_DEPS})
+endfunction()
+
+# One GoogleTest program per test folder (below tests/). DEPS: exactly what its
+# sources include besides the test support library and GoogleTest, which every
+# test program links.
 function(kol_test_dir name dir)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
-  if(NOT _srcs)
-    return()
-  endif()
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/tests/${dir}/*.h")
   add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} kol_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} kol_test_support GTest::gtest)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  kol_layer(${name} DEPS ${T_DEPS} IMPLIED kol_test_support GTest::gtest)
   # Fixture files: the KOL_TEST_DATA_DIR macro, and the same path in the
   # KOL_TEST_DATA environment variable.
   target_compile_definitions(${name} PRIVATE KOL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
