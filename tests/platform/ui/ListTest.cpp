@@ -43,7 +43,8 @@ protected:
         list->setSize(w, h);
         list->layout()->setHasVariableItemDimensions(variable);
         list->setDataProvider(std::move(items));
-        list->addEventListener(List::EVENT_CHANGE, makeListener([this](Event&) { changes.push_back(list->selectedIndex()); }));
+        list->addEventListener(List::EVENT_CHANGE,
+                               makeListener([this](Event&) { changes.push_back(list->selectedIndex()); }));
         list->validate();
     }
 };
