@@ -2,26 +2,25 @@
 # built from and what it depends on, and the "layers" test holds each one's
 # includes to exactly that (cmake/CheckLayers.cmake).
 #
-#   kol_layer(<target> [PLATFORM] [FILES <file>...] DEPS <dep>... [IMPLIED <dep>...])
+#   kol_layer(<target> [PLATFORM] DEPS <dep>... [IMPLIED <dep>...])
 #
 # DEPS are what the target's own sources include: project libraries and
 # third-party packages (Qt modules, SQLite, OpenSSL, pugixml, nlohmann_json,
 # GoogleTest, Google Benchmark). IMPLIED are linked for every target of a kind
-# (the test main, GoogleTest), allowed but not required. FILES default to the
-# target's SOURCES. PLATFORM marks the platform layer, which depends on
+# (the test main, GoogleTest), allowed but not required. The target's files
+# are its SOURCES. PLATFORM marks the platform layer, which depends on
 # nothing of the app.
 function(kol_layer name)
-  cmake_parse_arguments(L "PLATFORM" "" "FILES;DEPS;IMPLIED" ${ARGN})
-  if(NOT L_FILES)
-    get_target_property(_srcs ${name} SOURCES)
-    get_target_property(_dir ${name} SOURCE_DIR)
-    foreach(_s IN LISTS _srcs)
-      cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY "${_dir}" NORMALIZE)
-      list(APPEND L_FILES "${_s}")
-    endforeach()
-  endif()
+  cmake_parse_arguments(L "PLATFORM" "" "DEPS;IMPLIED" ${ARGN})
+  set(_files)
+  get_target_property(_srcs ${name} SOURCES)
+  get_target_property(_dir ${name} SOURCE_DIR)
+  foreach(_s IN LISTS _srcs)
+    cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY "${_dir}" NORMALIZE)
+    list(APPEND _files "${_s}")
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY KOL_LAYER_TARGETS ${name})
-  set_property(GLOBAL PROPERTY KOL_LAYER_FILES_${name} ${L_FILES})
+  set_property(GLOBAL PROPERTY KOL_LAYER_FILES_${name} ${_files})
   set_property(GLOBAL PROPERTY KOL_LAYER_DEPS_${name} ${L_DEPS})
   set_property(GLOBAL PROPERTY KOL_LAYER_IMPLIED_${name} ${L_IMPLIED})
   if(L_PLATFORM)

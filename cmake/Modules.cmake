@@ -7,19 +7,36 @@ set(KOL_PLATFORM_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/platform-include")
 file(MAKE_DIRECTORY "${KOL_PLATFORM_INCLUDE_ROOT}")
 file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/platform" "${KOL_PLATFORM_INCLUDE_ROOT}/platform" SYMBOLIC)
 
+# A library of the given sources, static or (headers alone) INTERFACE, whose
+# users include its files by their paths below ROOT. DEPS: exactly what its
+# sources include. PLATFORM: a library of the platform layer.
+function(kol_library name)
+  cmake_parse_arguments(L "INTERFACE;PLATFORM" "ROOT" "SOURCES;DEPS" ${ARGN})
+  if(L_INTERFACE)
+    add_library(${name} INTERFACE ${L_SOURCES})
+    target_include_directories(${name} INTERFACE "${L_ROOT}")
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  else()
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC "${L_ROOT}")
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  endif()
+  set(_platform)
+  if(L_PLATFORM)
+    set(_platform PLATFORM)
+  endif()
+  kol_layer(${name} ${_platform} DEPS ${L_DEPS})
+endfunction()
+
 # One static library per source folder of src/: every .cpp and .h below the
 # folder belongs to it. DEPS: exactly what its sources include.
 function(kol_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
-  add_library(${name} STATIC ${_srcs})
-  target_link_libraries(${name} PUBLIC ${M_DEPS})
   if(dir MATCHES "^platform/")
-    target_include_directories(${name} PUBLIC "${KOL_PLATFORM_INCLUDE_ROOT}")
-    kol_layer(${name} PLATFORM DEPS ${M_DEPS})
+    kol_library(${name} PLATFORM ROOT "${KOL_PLATFORM_INCLUDE_ROOT}" SOURCES ${_srcs} DEPS ${M_DEPS})
   else()
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-    kol_layer(${name} DEPS ${M_DEPS})
+    kol_library(${name} ROOT "${CMAKE_SOURCE_DIR}/src" SOURCES ${_srcs} DEPS ${M_DEPS})
   endif()
 endfunction()
 
