@@ -47,7 +47,7 @@ struct Line {
 struct Product {
     std::int64_t id;
     const Line* line;
-    const ColourFixture* colour;  // none for the colourless cistern
+    const ColourFixture* colour; // none for the colourless cistern
     std::string article;
     std::string material;
     bool historical;
@@ -170,8 +170,8 @@ using Predicate = std::function<bool(const Product&)>;
 
 struct ItemDef {
     std::string key;
-    std::string ident;  // empty: none
-    std::string name;   // empty: none
+    std::string ident; // empty: none
+    std::string name;  // empty: none
     Value sap;
     Predicate matches;
     // Written as a number in relation lists (the key is a number's text).
@@ -180,7 +180,7 @@ struct ItemDef {
 
 struct ChildDef {
     std::string key;
-    std::string type;  // "layer" or "checkbox"
+    std::string type; // "layer" or "checkbox"
     std::string ident;
     std::optional<int> order;
     std::vector<ItemDef> items;
@@ -188,7 +188,7 @@ struct ChildDef {
 
 struct GroupDef {
     std::string key;
-    std::string ident;  // empty: a group without ident
+    std::string ident; // empty: a group without ident
     std::vector<ChildDef> children;
 };
 
@@ -200,21 +200,22 @@ std::vector<GroupDef> sectorGroups(const DemoFixtures& f, const SectorFixture& s
     for (const TypeFixture& t : f.types) {
         if (t.sector != sector.ident) continue;
         const std::string code = t.code;
-        type.items.push_back({code, {}, {}, Value{{"A426", {code}}},
-                              [code](const Product& p) { return p.line->type->code == code; }});
+        type.items.push_back(
+            {code, {}, {}, Value{{"A426", {code}}}, [code](const Product& p) { return p.line->type->code == code; }});
     }
     for (const Line& l : lines) {
         if (l.type->sector != sector.ident) continue;
         const std::string code = l.code;
-        series.items.push_back({code, {}, {}, Value{{"A407", {code}}},
-                                [code](const Product& p) { return p.line->code == code; }});
+        series.items.push_back(
+            {code, {}, {}, Value{{"A407", {code}}}, [code](const Product& p) { return p.line->code == code; }});
     }
     std::set<std::string> finishes;
     for (const ColourFixture& c : f.colours) {
         if (!finishes.insert(c.finish).second) continue;
         const std::string code = c.finish;
-        finish.items.push_back({code, {}, {}, Value{{"C511", {code}}},
-                                [code](const Product& p) { return p.colour && p.colour->finish == code; }});
+        finish.items.push_back({code, {}, {}, Value{{"C511", {code}}}, [code](const Product& p) {
+                                    return p.colour && p.colour->finish == code;
+                                }});
     }
 
     auto range = [](const char* column, std::vector<std::string> chains) {
@@ -225,33 +226,55 @@ std::vector<GroupDef> sectorGroups(const DemoFixtures& f, const SectorFixture& s
     ChildDef flow{"flow", "layer", "flow", 2, {}};
     flow.items = {
         {"flow-low", "low", {}, range("flow_rate", {"$1<6"}), [](const Product& p) { return p.flow && *p.flow < 6; }},
-        {"flow-medium", "medium", {}, range("flow_rate", {"6<$1<12"}),
+        {"flow-medium",
+         "medium",
+         {},
+         range("flow_rate", {"6<$1<12"}),
          [](const Product& p) { return p.flow && *p.flow > 6 && *p.flow < 12; }},
-        {"flow-high", "high", {}, range("flow_rate", {"12<$1"}), [](const Product& p) { return p.flow && *p.flow > 12; }},
+        {"flow-high",
+         "high",
+         {},
+         range("flow_rate", {"12<$1"}),
+         [](const Product& p) { return p.flow && *p.flow > 12; }},
     };
     ChildDef projection{"projection", "layer", "projection", 1, {}};
     projection.items = {
-        {"projection-short", "short", {}, range("width_mm", {"$1<150"}),
+        {"projection-short",
+         "short",
+         {},
+         range("width_mm", {"$1<150"}),
          [](const Product& p) { return p.projection && *p.projection < 150; }},
-        {"projection-medium", "medium", {}, range("width_mm", {"150<$1<200"}),
+        {"projection-medium",
+         "medium",
+         {},
+         range("width_mm", {"150<$1<200"}),
          [](const Product& p) { return p.projection && *p.projection > 150 && *p.projection < 200; }},
-        {"projection-long", "long", {}, range("width_mm", {"200<$1", "$1<100"}),
+        {"projection-long",
+         "long",
+         {},
+         range("width_mm", {"200<$1", "$1<100"}),
          [](const Product& p) { return p.projection && (*p.projection > 200 || *p.projection < 100); }},
     };
     // Diameters listed from large to small: this layer keeps data order.
     ChildDef diameter{"showerdiameter", "layer", "showerdiameter", 3, {}};
     for (auto it = DIAMETERS.rbegin(); it != DIAMETERS.rend(); ++it) {
         const int d = *it;
-        diameter.items.push_back({std::to_string(d), {}, "Ø " + std::to_string(d) + " mm", Value{{"diameter_mm", {d}}},
-                                  [d](const Product& p) { return p.diameter == d; }, true});
+        diameter.items.push_back({std::to_string(d),
+                                  {},
+                                  "Ø " + std::to_string(d) + " mm",
+                                  Value{{"diameter_mm", {d}}},
+                                  [d](const Product& p) { return p.diameter == d; },
+                                  true});
     }
     ChildDef eco{"eco", "checkbox", "eco", 9, {}};
 
     ChildDef mounting{"mounting", "layer", "mounting", std::nullopt, {}};
     for (const char* m : {"wall", "deck", "concealed"}) {
         const std::string value = m;
-        mounting.items.push_back({"mounting-" + value, value, {}, Value{{"mounting", {value}}},
-                                  [value](const Product& p) { return p.mounting == value; }});
+        mounting.items.push_back(
+            {"mounting-" + value, value, {}, Value{{"mounting", {value}}}, [value](const Product& p) {
+                 return p.mounting == value;
+             }});
     }
 
     return {
@@ -281,7 +304,7 @@ SectorBuild buildSector(const DemoFixtures& f, const SectorFixture& sector, cons
     // product, and children left without items, are not written.
     struct Placed {
         const ItemDef* item;
-        std::size_t layer;  // running number of its layer
+        std::size_t layer; // running number of its layer
         std::vector<bool> matches;
     };
     std::vector<Placed> placed;
@@ -414,20 +437,30 @@ void insertProducts(Connection& db, const std::vector<Product>& products)
         const std::string series = escapeHtml(l.series->name);
         const std::string type = escapeHtml(l.type->name);
         const std::string colour = p.colour ? p.colour->name : "";
-        std::string textLong = "<p>" + type + " der Serie " + series + " aus " + escapeHtml(p.materialText) + ".</p><p>";
-        for (std::size_t i = 0; i < p.features.size(); ++i)
-            textLong += (i ? "<br/>" : "") + escapeHtml(p.features[i]);
+        std::string textLong = "<p>" + type + " der Serie " + series + " aus " + escapeHtml(p.materialText)
+                               + ".</p><p>";
+        for (std::size_t i = 0; i < p.features.size(); ++i) textLong += (i ? "<br/>" : "") + escapeHtml(p.features[i]);
         textLong += "</p>";
-        if (p.colour) textLong += "<p>Oberfläche: " + escapeHtml(colour) + " (" + escapeHtml(p.colour->finishName) + ")</p>";
+        if (p.colour)
+            textLong += "<p>Oberfläche: " + escapeHtml(colour) + " (" + escapeHtml(p.colour->finishName) + ")</p>";
 
         const bool withExploded = !l.spareParts.empty();
         insert.bindAll({
-            p.id, l.code, l.type->code, p.colour ? p.colour->finish : "", l.type->sector, p.article,
-            p.colour ? p.colour->code : "", colour,
+            p.id,
+            l.code,
+            l.type->code,
+            p.colour ? p.colour->finish : "",
+            l.type->sector,
+            p.article,
+            p.colour ? p.colour->code : "",
+            colour,
             "<b>" + series + "</b> " + type,
             type + " " + series + (p.colour ? " in " + escapeHtml(colour) : "") + ", " + escapeHtml(p.features[0]),
-            textLong, series + " " + type, "VVS " + p.article.substr(0, 3) + " " + p.article.substr(3),
-            p.historical ? "yes" : "no", p.material,
+            textLong,
+            series + " " + type,
+            "VVS " + p.article.substr(0, 3) + " " + p.article.substr(3),
+            p.historical ? "yes" : "no",
+            p.material,
             l.pictures == 0 ? folder + "colour.png" : "-",
             l.pictures <= 1 ? folder + "grey.png" : "_",
             folder + "line.png",
@@ -437,9 +470,11 @@ void insertProducts(Connection& db, const std::vector<Product>& products)
             p.priceA,
             p.priceA > 0 ? euros(p.priceA) : "auf Anfrage",
             p.priceA > 0 ? "UVP inkl. MwSt." : "",
-            optionalValue(p.projection), optionalValue(p.diameter),
+            optionalValue(p.projection),
+            optionalValue(p.diameter),
             p.flow ? SqlValue(*p.flow) : SqlValue(nullptr),
-            p.flow && *p.flow < 6 ? "yes" : "no", p.mounting,
+            p.flow && *p.flow < 6 ? "yes" : "no",
+            p.mounting,
         });
         insert.fetch();
     }

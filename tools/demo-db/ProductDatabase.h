@@ -34,7 +34,6 @@ struct ProductDatabaseOptions {
 // filter panel and the result screens look up; the TPI relation and the spare
 // parts of the lines with an exploded drawing. One seed and size give the
 // same bytes. std::invalid_argument for a size out of range.
-void writeProductDatabase(const DemoFixtures& fixtures, const ProductDatabaseOptions& options,
-                          const std::string& path);
+void writeProductDatabase(const DemoFixtures& fixtures, const ProductDatabaseOptions& options, const std::string& path);
 
 } // namespace demodb

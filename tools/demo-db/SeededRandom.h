@@ -35,7 +35,10 @@ public:
         return order;
     }
     template <class T>
-    const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
+    const T& pick(const std::vector<T>& from)
+    {
+        return from[below(from.size())];
+    }
 
 private:
     std::uint64_t _state;

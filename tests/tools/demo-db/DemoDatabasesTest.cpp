@@ -34,7 +34,9 @@ std::string quoted(const std::string& name)
 
 bool isPlainName(const std::string& s)
 {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
 }
 
 bool isDecimal(const std::string& s)
@@ -143,9 +145,27 @@ TEST_F(DemoProductDatabaseTest, HasTheTablesAndColumnsTheProductSearchReads)
 {
     const std::map<std::string, std::vector<std::string>> tables{
         {demodb::tables::PRODUCTS,
-         {"id", "A407", "article", "color_code", "color_name", "text_short", "text_web", "text_long", "productline_text",
-          "vvs", "item_historical", "material", "image_color", "image_grey", "image_linedrawing", "image_dimdrawing",
-          "image_expdrawing", "pq", "price_a", "price_app", "price_app_suffix"}},
+         {"id",
+          "A407",
+          "article",
+          "color_code",
+          "color_name",
+          "text_short",
+          "text_web",
+          "text_long",
+          "productline_text",
+          "vvs",
+          "item_historical",
+          "material",
+          "image_color",
+          "image_grey",
+          "image_linedrawing",
+          "image_dimdrawing",
+          "image_expdrawing",
+          "pq",
+          "price_a",
+          "price_app",
+          "price_app_suffix"}},
         {demodb::tables::MATRIX, {"id", "ident", "data"}},
         {demodb::tables::TRANSLATIONS, {"key", "value"}},
         {demodb::tables::TPI_RELATION, {"material", "profile_id", "Reihenfolge"}},
@@ -171,7 +191,8 @@ TEST_F(DemoProductDatabaseTest, ProductsAreCurrentAndHistoricalWithPricesAndArti
               0);
     EXPECT_GT(one("SELECT count(*) FROM products WHERE color_code = ''"), 0);
     EXPECT_EQ(one("SELECT count(*) FROM products WHERE item_historical NOT IN ('yes', 'no')"), 0);
-    EXPECT_EQ(one("SELECT count(*) FROM (SELECT article, color_code FROM products GROUP BY 1, 2 HAVING count(*) > 1)"), 0);
+    EXPECT_EQ(one("SELECT count(*) FROM (SELECT article, color_code FROM products GROUP BY 1, 2 HAVING count(*) > 1)"),
+              0);
     EXPECT_GT(one("SELECT count(*) FROM products WHERE item_historical = 'no' AND price_a > 0"), 0);
     // Historical products still on sale (discontinued) and no longer on sale (historic).
     EXPECT_GT(one("SELECT count(*) FROM products WHERE item_historical = 'yes' AND price_a > 0"), 0);
@@ -237,7 +258,8 @@ TEST_F(DemoProductDatabaseTest, EverySectorRecordFiltersOverRealColumns)
                 std::size_t parts = 1;
                 std::size_t from = 0;
                 for (std::size_t lt; (lt = chain.find('<', from)) != std::string::npos; from = lt + 1, ++parts)
-                    EXPECT_TRUE(chain.substr(from, lt - from) == "$1" || isDecimal(chain.substr(from, lt - from))) << chain;
+                    EXPECT_TRUE(chain.substr(from, lt - from) == "$1" || isDecimal(chain.substr(from, lt - from)))
+                        << chain;
                 EXPECT_TRUE(chain.substr(from) == "$1" || isDecimal(chain.substr(from))) << chain;
                 EXPECT_GE(parts, 2u) << chain;
             }
@@ -247,7 +269,8 @@ TEST_F(DemoProductDatabaseTest, EverySectorRecordFiltersOverRealColumns)
         Value merged = sectorSap;
         for (const auto& [k, v] : itemSap.items()) merged[k] = v;
         const Where w = buildWhere(merged);
-        return db.query("SELECT count(*) FROM products WHERE " + w.sql + extra, w.params)[0].at(0).integer().value_or(0);
+        return db.query("SELECT count(*) FROM products WHERE " + w.sql + extra, w.params)[0].at(0).integer().value_or(
+            0);
     };
 
     for (const auto& [ident, record] : sectors()) {
@@ -338,7 +361,9 @@ TEST_F(DemoProductDatabaseTest, HoldsEveryTextThePanelAndTheResultsLookUp)
                             break;
                         }
                     }
-                    if (!byCode) EXPECT_TRUE(platform::member(item, "name").is_string()) << itemKey;
+                    if (!byCode) {
+                        EXPECT_TRUE(platform::member(item, "name").is_string()) << itemKey;
+                    }
                 }
             }
         }
@@ -393,8 +418,10 @@ TEST(DemoDatabaseGenerator, RefusesWhatItCannotMake)
     } faqs[] = {
         {"an entry in an unknown category",
          R"({"categories": [{"id": 1, "name": "A"}], "entries": [{"id": 1, "categories": [2], "question": "Q", "answer": "A"}]})"},
-        {"a category twice", R"({"categories": [{"id": 1, "name": "A", "children": [{"id": 1, "name": "B"}]}], "entries": []})"},
-        {"an entry without answer", R"({"categories": [{"id": 1, "name": "A"}], "entries": [{"id": 1, "categories": [1], "question": "Q"}]})"},
+        {"a category twice",
+         R"({"categories": [{"id": 1, "name": "A", "children": [{"id": 1, "name": "B"}]}], "entries": []})"},
+        {"an entry without answer",
+         R"({"categories": [{"id": 1, "name": "A"}], "entries": [{"id": 1, "categories": [1], "question": "Q"}]})"},
     };
     for (const auto& f : faqs) {
         SCOPED_TRACE(f.name);
@@ -408,13 +435,15 @@ TEST(DemoFixtureLists, NameTheFileAndLineThatDoNotFit)
     QTemporaryDir dir;
     const std::string products = dir.filePath("products").toStdString();
     ASSERT_TRUE(platform::file::makeDirectories(products).ok());
-    for (const char* name : {"series.txt", "types.txt", "colours.txt", "sectors.txt", "spare-parts.txt", "materials.txt",
-                             "features.txt", "texts-global.txt", "texts-sector.txt"}) {
+    for (const char* name : {"series.txt", "types.txt", "colours.txt", "sectors.txt", "spare-parts.txt",
+                             "materials.txt", "features.txt", "texts-global.txt", "texts-sector.txt"}) {
         ASSERT_TRUE(platform::file::writeText(products + "/" + name, readBytes(DEMO + "/products/" + name)).ok());
     }
     ASSERT_NO_THROW(demodb::DemoFixtures::load(products));
 
-    ASSERT_TRUE(platform::file::writeText(products + "/colours.txt", "# code | name | finish | finish name\n000|Chrom|CH\n").ok());
+    ASSERT_TRUE(
+        platform::file::writeText(products + "/colours.txt", "# code | name | finish | finish name\n000|Chrom|CH\n")
+            .ok());
     try {
         demodb::DemoFixtures::load(products);
         ADD_FAILURE() << "accepted";
@@ -455,7 +484,8 @@ TEST(DemoFaqDatabase, HasCategoriesEntriesAndAnswersInTheHtmlSubset)
                   "(SELECT id FROM faq_categories)"),
               0);
     // Entries in several categories; every link names an entry and a category.
-    EXPECT_GT(one("SELECT count(*) FROM (SELECT id_item FROM faq_category_items GROUP BY id_item HAVING count(*) > 1)"), 0);
+    EXPECT_GT(one("SELECT count(*) FROM (SELECT id_item FROM faq_category_items GROUP BY id_item HAVING count(*) > 1)"),
+              0);
     EXPECT_EQ(one("SELECT count(*) FROM faq_category_items WHERE id_item NOT IN (SELECT id FROM faq_items) "
                   "OR id_category NOT IN (SELECT id FROM faq_categories)"),
               0);
