@@ -31,6 +31,7 @@ public:
     void setViewport(const QRectF& rect) override { _viewport = rect; }
     // The processor becomes the window's touch sink.
     void connectTouches(platform::display::TouchProcessor& processor) override;
+    platform::display::DisplayWindow* window() const override { return &_window; }
 
 private:
     class Filter;
