@@ -37,7 +37,7 @@ BackgroundHD::BackgroundHD() : Image(picture(WIDTH, HEIGHT)) {}
 
 application::core::Boot::PictureFactory BackgroundInit::getBackground()
 {
-    const auto& runtime = platform::Runtime::instance();
+    const auto& runtime = platform::Runtime::current();
     const int longSide = std::max(runtime.screenResolutionX(), runtime.screenResolutionY());
     if (longSide >= 1536 && !runtime.isDebugger()) {
         return [] { return std::make_shared<BackgroundHD>(); };

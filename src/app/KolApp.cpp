@@ -26,7 +26,7 @@ namespace {
 application::core::Application& requireApplication()
 {
     auto* application = application::core::Application::instance();
-    if (!application || !application->device || !application->preferences || !application->configuration) {
+    if (!application || !application->device() || !application->preferences() || !application->configuration()) {
         throw std::logic_error("Application does not exist");
     }
     return *application;
@@ -45,8 +45,8 @@ KolApp* KolApp::instance()
 }
 
 KolApp::KolApp()
-    : KolApp((refuseSecond(_instance), *requireApplication().device), *requireApplication().preferences,
-             requireApplication().configuration->appVersion)
+    : KolApp((refuseSecond(_instance), *requireApplication().device()), *requireApplication().preferences(),
+             requireApplication().configuration()->appVersion)
 {
 }
 
@@ -59,7 +59,7 @@ KolApp::KolApp(const application::device::Device& device, application::core::Pre
 
     // The language is asked at every lookup; once the object is gone the
     // device's language stands.
-    resources = std::make_shared<Resources>([life = lifeline(), this, system = _systemLanguage] {
+    _resources = std::make_shared<Resources>([life = lifeline(), this, system = _systemLanguage] {
         if (life.alive()) return getLanguage();
         return getAlpha3SystemLanguage(system);
     });
@@ -67,7 +67,7 @@ KolApp::KolApp(const application::device::Device& device, application::core::Pre
     _directoryBase = device.isAndroid() ? device.publicDirectory : device.storageDirectory;
     prepareStorage(device);
 
-    build = std::make_shared<model::build::BuildInstallation>(
+    _build = std::make_shared<model::build::BuildInstallation>(
         fs::resolve(_directoryBase, model::build::BuildInstallation::FILE_NAME), _directoryBuild, appVersion);
     model::ModelParser::setBase(_directoryBuild);
 }
@@ -111,8 +111,8 @@ std::string KolApp::getAlpha3SystemLanguage(const std::string& deviceLanguage)
 std::string KolApp::getAlpha3SystemLanguage()
 {
     auto* application = application::core::Application::instance();
-    if (application && application->device) return getAlpha3SystemLanguage(application->device->systemLanguage);
-    if (platform::Runtime::hasInstance()) return getAlpha3SystemLanguage(platform::Runtime::instance().systemLanguage());
+    if (application && application->device()) return getAlpha3SystemLanguage(application->device()->systemLanguage);
+    if (platform::Runtime::hasCurrent()) return getAlpha3SystemLanguage(platform::Runtime::current().systemLanguage());
     return "eng";
 }
 
@@ -150,15 +150,15 @@ std::optional<std::string> KolApp::resolveRelativeFile(const std::string& path) 
 
 std::string KolApp::getLanguage() const
 {
-    if (build && build->language && !build->language->empty()) return *build->language;
+    if (_build && _build->language && !_build->language->empty()) return *_build->language;
     return getAlpha3SystemLanguage(_systemLanguage);
 }
 
 std::optional<std::string> KolApp::getGlobalText(const std::string& key, bool nullIfMissing,
                                                  const std::optional<std::string>& language) const
 {
-    if (!resources) return nullIfMissing ? std::nullopt : std::optional<std::string>(key);
-    return resources->getTranslation(key, nullIfMissing, language);
+    if (!_resources) return nullIfMissing ? std::nullopt : std::optional<std::string>(key);
+    return _resources->getTranslation(key, nullIfMissing, language);
 }
 
 // --- load ---------------------------------------------------------------
@@ -171,12 +171,12 @@ void KolApp::load()
 
 void KolApp::onTempCleared()
 {
-    build->load();
-    if (build->isValid()) {
-        auto parsed = model::ModelParser::parseFile(build->getStartupFile());
+    _build->load();
+    if (_build->isValid()) {
+        auto parsed = model::ModelParser::parseFile(_build->getStartupFile());
         auto model = std::dynamic_pointer_cast<model::resources::ModelResources>(parsed);
         if (model && model->valid()) {
-            resources->applyFromModel(model);
+            _resources->applyFromModel(model);
             dispatchEventWith(EVENT_LOAD_BUILD);
             return;
         }
@@ -215,7 +215,7 @@ void KolApp::clearAll(Callback callback)
 void KolApp::clearStorage(Callback callback)
 {
     if (isDisposed()) return;
-    if (!build->remove()) {
+    if (!_build->remove()) {
         fail();
         return;
     }
@@ -226,6 +226,13 @@ void KolApp::clearTemp(Callback callback)
 {
     if (isDisposed()) return;
     clearDirectory(_directoryTemp, _clearingTemp, std::move(callback));
+}
+
+void KolApp::setNotepad(std::shared_ptr<Notepad> notepad)
+{
+    if (notepad == _notepad) return;
+    if (_notepad) _notepad->dispose();
+    _notepad = std::move(notepad);
 }
 
 bool KolApp::hasPendingOperations() const
@@ -301,11 +308,11 @@ void KolApp::dispose()
     }
     _directoryBuild.clear();
     _directoryTemp.clear();
-    build.reset();
-    if (notepad) notepad->dispose();
-    notepad.reset();
-    if (resources) resources->dispose();
-    resources.reset();
+    _build.reset();
+    if (_notepad) _notepad->dispose();
+    _notepad.reset();
+    if (_resources) _resources->dispose();
+    _resources.reset();
     _preferences = nullptr;
     if (_instance == this) _instance = nullptr;
     platform::EventDispatcher::dispose();

@@ -85,13 +85,16 @@ public:
     static std::string getAlpha3SystemLanguage();
 
     // The installed catalogue; none after dispose().
-    std::shared_ptr<model::build::BuildInstallation> build;
+    const std::shared_ptr<model::build::BuildInstallation>& build() const { return _build; }
     // The app-wide texts; after a successful load() also the resources model.
-    std::shared_ptr<Resources> resources;
+    const std::shared_ptr<Resources>& resources() const { return _resources; }
     // Set while the market screen or a catalogue dialog is active.
     bool installationContext = false;
     // Made by the navigation bar's notepad entry; disposed here.
-    std::shared_ptr<Notepad> notepad;
+    const std::shared_ptr<Notepad>& notepad() const { return _notepad; }
+    // Hands the notepad over; this object disposes it when another replaces
+    // it and in dispose().
+    void setNotepad(std::shared_ptr<Notepad> notepad);
 
     const std::string& directoryBase() const { return _directoryBase; }
     // Empty after dispose().
@@ -159,6 +162,10 @@ private:
     std::string _directoryBuild;
     std::string _directoryTemp;
     std::string _directoryBase;
+
+    std::shared_ptr<model::build::BuildInstallation> _build;
+    std::shared_ptr<Resources> _resources;
+    std::shared_ptr<Notepad> _notepad;
 
     std::unique_ptr<Clearing> _clearingBuild;
     std::unique_ptr<Clearing> _clearingTemp;

@@ -24,8 +24,8 @@ public:
     application::core::Version appVersion() const override
     {
         if (const auto* configuration = application().first) return configuration->appVersion;
-        if (!platform::Runtime::hasInstance()) return {};
-        return application::core::Version(platform::Runtime::instance().applicationVersion());
+        if (!platform::Runtime::hasCurrent()) return {};
+        return application::core::Version(platform::Runtime::current().applicationVersion());
     }
     std::string deviceFamily() const override
     {
@@ -43,7 +43,7 @@ private:
     {
         const auto* app = application::core::Application::instance();
         if (!app) return {nullptr, nullptr};
-        return {app->configuration.get(), app->device.get()};
+        return {app->configuration(), app->device()};
     }
 };
 

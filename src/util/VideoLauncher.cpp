@@ -26,11 +26,11 @@ bool isVideo(const std::string& path)
 bool VideoLauncher::play(const std::string& source)
 {
     try {
-        if (!platform::Runtime::hasInstance()) return false;
+        if (!platform::Runtime::hasCurrent()) return false;
         const auto path = platform::file::toNativePath(source);
         if (!path || !platform::file::exists(*path) || platform::file::isDirectory(*path)) return false;
         if (!isVideo(*path)) return false;
-        return platform::Runtime::instance().openFile(*path);
+        return platform::Runtime::current().openFile(*path);
     } catch (const std::exception&) {
         return false;
     }

@@ -156,11 +156,11 @@ TEST_F(KolAppTest, PreparesTheStorageAndIsASingleton)
     EXPECT_TRUE(fs::isDirectory(buildDir()));
     EXPECT_TRUE(fs::isDirectory(tempDir()));
     EXPECT_FALSE(fs::exists(base() + "/.nomedia"));
-    EXPECT_EQ(kol->build->file(), manifest());
+    EXPECT_EQ(kol->build()->file(), manifest());
     EXPECT_EQ(model::ModelParser::getBase(), buildDir());
     EXPECT_FALSE(kol->hasUpdate());
     EXPECT_FALSE(kol->installationContext);
-    EXPECT_EQ(kol->notepad, nullptr);
+    EXPECT_EQ(kol->notepad(), nullptr);
 
     try {
         KolApp second(*device, *preferences, Version("1.2.0"));
@@ -197,14 +197,14 @@ TEST_F(KolAppTest, LoadsAValidBuildAndEmptiesTemp)
     kol->load();
     ASSERT_TRUE(waitFor(KolApp::EVENT_LOAD_BUILD));
     EXPECT_EQ(events, (Events{{"e-l-b", 0}}));
-    EXPECT_TRUE(kol->build->isValid());
+    EXPECT_TRUE(kol->build()->isValid());
     EXPECT_TRUE(fs::isDirectory(tempDir()));
     EXPECT_TRUE(entries(tempDir()).empty());
     EXPECT_TRUE(fs::exists(manifest()));
     EXPECT_EQ(entries(buildDir()), std::vector<std::string>{"application"});
 
-    ASSERT_NE(kol->resources->model(), nullptr);
-    EXPECT_FALSE(kol->resources->model()->navigation->empty());
+    ASSERT_NE(kol->resources()->model(), nullptr);
+    EXPECT_FALSE(kol->resources()->model()->navigation->empty());
     EXPECT_EQ(kol->getGlobalText("button-back"), "Zurück");          // the catalogue's text
     EXPECT_EQ(kol->getGlobalText("dialogue-button-close"), "Schließen"); // built-in, current language
     EXPECT_EQ(kol->getGlobalText("dialogue-button-close", false, "eng"), "Close");
@@ -253,12 +253,12 @@ TEST_F(KolAppTest, ABrokenOrMissingBuildIsWipedAndLoadingGoesOn)
         ASSERT_TRUE(waitFor(KolApp::EVENT_LOAD_BUILD));
         clock.advance(3000);
         EXPECT_EQ(events, (Events{{"e-l-b", clock.now() - 3000}})) << "no loader notice for a quick clean-up";
-        EXPECT_FALSE(kol->build->isValid());
-        EXPECT_EQ(kol->build->market, std::nullopt);
+        EXPECT_FALSE(kol->build()->isValid());
+        EXPECT_EQ(kol->build()->market, std::nullopt);
         EXPECT_FALSE(fs::exists(manifest()));
         EXPECT_TRUE(fs::isDirectory(buildDir()));
         EXPECT_TRUE(entries(buildDir()).empty());
-        EXPECT_EQ(kol->resources->model(), nullptr);
+        EXPECT_EQ(kol->resources()->model(), nullptr);
         EXPECT_EQ(kol->getLanguage(), "eng"); // the device's, once the manifest is gone
         kol->dispose();
         kol.reset();
@@ -429,17 +429,23 @@ TEST_F(KolAppTest, DisposeCancelsTheTimerThePendingDeletesAndTheListeners)
     kol->clearTemp([&] { ++answered; });
     EXPECT_TRUE(kol->hasPendingOperations());
 
-    kol->notepad = std::make_shared<app::Notepad>();
-    auto notepad = kol->notepad;
-    auto resources = kol->resources;
+    // A notepad replaced goes as the last one goes at dispose().
+    auto replaced = std::make_shared<app::Notepad>();
+    kol->setNotepad(replaced);
+    kol->setNotepad(replaced);
+    EXPECT_FALSE(replaced->isDisposed());
+    kol->setNotepad(std::make_shared<app::Notepad>());
+    EXPECT_TRUE(replaced->isDisposed());
+    auto notepad = kol->notepad();
+    auto resources = kol->resources();
     kol->dispose();
     EXPECT_EQ(KolApp::instance(), nullptr);
     EXPECT_FALSE(kol->hasPendingOperations());
     EXPECT_FALSE(kol->hasEventListener(KolApp::EVENT_LOAD_BUILD));
     EXPECT_TRUE(notepad->isDisposed());
-    EXPECT_EQ(kol->build, nullptr);
-    EXPECT_EQ(kol->resources, nullptr);
-    EXPECT_EQ(kol->notepad, nullptr);
+    EXPECT_EQ(kol->build(), nullptr);
+    EXPECT_EQ(kol->resources(), nullptr);
+    EXPECT_EQ(kol->notepad(), nullptr);
     EXPECT_TRUE(kol->directoryBuild().empty());
     EXPECT_EQ(kol->directoryBase(), base());
 

@@ -6,12 +6,12 @@ namespace application::core {
 
 std::string AppDescriptor::getVersionNumber()
 {
-    return platform::Runtime::instance().applicationVersion();
+    return platform::Runtime::current().applicationVersion();
 }
 
 std::string AppDescriptor::getId()
 {
-    return platform::Runtime::instance().applicationId();
+    return platform::Runtime::current().applicationId();
 }
 
 } // namespace application::core

@@ -27,15 +27,15 @@ Application::Application(Boot& boot) : _boot(boot)
     if (g_instance) throw std::logic_error("Application already exists");
     g_instance = this;
     try {
-        configuration = std::make_unique<Configuration>(boot.runConfig);
-        device = std::make_unique<device::Device>(boot.runConfig);
-        preferences = std::make_unique<Preferences>(boot.runConfig, *device);
-        _tasks = std::make_shared<TaskRegistry>();
+        _configuration = std::make_unique<Configuration>(boot.runConfig);
+        _device = std::make_unique<device::Device>(boot.runConfig);
+        _preferences = std::make_unique<Preferences>(boot.runConfig, *_device);
+        _tasks = std::make_shared<task::TaskRegistry>();
     } catch (...) {
         g_instance = nullptr;
         throw;
     }
-    _subscriptions.listen(*_tasks, TaskRegistry::EVENT_TASKS_EMPTY,
+    _subscriptions.listen(*_tasks, task::TaskRegistry::EVENT_TASKS_EMPTY,
                           [this](platform::Event&) { dispatchEventWith(EVENT_TASKS_EMPTY); });
 }
 
@@ -56,7 +56,7 @@ void Application::resetHooks()
 
 void Application::start()
 {
-    if (dispatcher || isDisposed()) return;
+    if (_dispatcher || isDisposed()) return;
     // Screens made without a size take the stage's; set before the screen
     // root exists, since it may make screens as it is built.
     screen::Screen::setDefaultStage(_boot.nativeStage().displayStage());
@@ -64,29 +64,23 @@ void Application::start()
     screen::Screen::setThemeScaleSource([] { return screen::Screen::NONE; });
     auto made = _boot.ScreenDispatcher ? _boot.ScreenDispatcher() : std::make_shared<screen::Dispatcher>();
     if (!made) throw std::logic_error("The screen root factory made nothing");
-    dispatcher = made;
-    _initializedListener = _subscriptions.listen(*made, screen::Dispatcher::EVENT_INITIALIZED,
-                                                 [this](platform::Event&) { onDispatcherInitialized(); });
+    _dispatcher = made;
+    _subscriptions.listenOnce(*made, screen::Dispatcher::EVENT_INITIALIZED,
+                              [this](platform::Event&) { onDispatcherInitialized(); });
     // On the stage at once: the screen root begins its own initialisation here.
     addChild(made);
 }
 
 void Application::onDispatcherInitialized()
 {
-    if (!dispatcher || !_initializedListener) return;
-    _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_INITIALIZED, _initializedListener);
-    _initializedListener.reset();
+    if (!_dispatcher) return;
     if (!_boot.keepsStartupBackground()) _boot.removeStartupBackground();
 
     auto provider = std::make_shared<service::ServiceProvider>();
-    serviceProvider = provider;
+    _serviceProvider = provider;
     service::ServiceProvider::ForegroundControl foreground;
     foreground.pause = platform::guarded(*this, [this](std::function<void()> paused) {
-        auto self = std::make_shared<std::weak_ptr<const platform::ListenerFn>>();
-        *self = _subscriptions.listen(*this, EVENT_PAUSED, [this, self, paused](platform::Event&) {
-            if (auto listener = self->lock()) _subscriptions.unlisten(*this, EVENT_PAUSED, listener);
-            paused();
-        });
+        _subscriptions.listenOnce(*this, EVENT_PAUSED, [paused](platform::Event&) { paused(); });
         pause();
     });
     foreground.resume = platform::guarded(*this, [this] { resume(); });
@@ -103,45 +97,41 @@ void Application::onDispatcherInitialized()
             provider->add(factory->second(platform::member(entry, "param")));
         }
     }
-    _checkedListener = _subscriptions.listen(*provider, service::ServiceProvider::EVENT_CHECKED,
-                                             [this](platform::Event&) { onFirstChecked(); });
+    _subscriptions.listenOnce(*provider, service::ServiceProvider::EVENT_CHECKED,
+                              [this](platform::Event&) { onFirstChecked(); });
     provider->run();
 }
 
 void Application::onFirstChecked()
 {
-    if (!serviceProvider || !_checkedListener) return;
-    _subscriptions.unlisten(*serviceProvider, service::ServiceProvider::EVENT_CHECKED, _checkedListener);
-    _checkedListener.reset();
-    if (dispatcher) dispatcher->start();
+    if (!_serviceProvider) return;
+    if (_dispatcher) _dispatcher->start();
     dispatchEventWith(EVENT_START);
 }
 
 void Application::pause()
 {
     stopTasks();
-    if (!dispatcher) return;
+    if (!_dispatcher) return;
     if (!_pausedListener) {
-        _pausedListener = _subscriptions.listen(*dispatcher, screen::Dispatcher::EVENT_PAUSED, [this](platform::Event&) {
-            if (dispatcher) _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_PAUSED, _pausedListener);
+        _pausedListener = _subscriptions.listenOnce(*_dispatcher, screen::Dispatcher::EVENT_PAUSED, [this](platform::Event&) {
             _pausedListener.reset();
             dispatchEventWith(EVENT_PAUSED);
         });
     }
-    dispatcher->stop();
+    _dispatcher->stop();
 }
 
 void Application::resume()
 {
-    if (!dispatcher) return;
+    if (!_dispatcher) return;
     if (!_runListener) {
-        _runListener = _subscriptions.listen(*dispatcher, screen::Dispatcher::EVENT_RUN, [this](platform::Event&) {
-            if (dispatcher) _subscriptions.unlisten(*dispatcher, screen::Dispatcher::EVENT_RUN, _runListener);
+        _runListener = _subscriptions.listenOnce(*_dispatcher, screen::Dispatcher::EVENT_RUN, [this](platform::Event&) {
             _runListener.reset();
             dispatchEventWith(EVENT_RESUMED);
         });
     }
-    dispatcher->resume();
+    _dispatcher->resume();
 }
 
 void Application::restart()
@@ -153,7 +143,7 @@ void Application::restart()
 
 void Application::debug(const std::string& text)
 {
-    if (configuration && configuration->debug) debug::Debugger::instance().debug(text);
+    if (_configuration && _configuration->debug) debug::Debugger::instance().debug(text);
 }
 
 void Application::log(const std::string& text)
@@ -192,13 +182,13 @@ void Application::dispose()
     auto pin = lifeline().pin();
     // No picture of this run arrives after it.
     utils::BitmapLoader::dispose();
-    if (serviceProvider) {
-        serviceProvider->dispose();
-        serviceProvider.reset();
+    if (_serviceProvider) {
+        _serviceProvider->dispose();
+        _serviceProvider.reset();
     }
-    if (auto root = dispatcher) {
+    if (auto root = _dispatcher) {
         root->dispose();
-        dispatcher.reset();
+        _dispatcher.reset();
     }
     _tasks->killTasks();
     _tasks->dispose();

@@ -2,7 +2,7 @@
 
 #include "application/core/Configuration.h"
 #include "application/core/Preferences.h"
-#include "application/core/TaskRegistry.h"
+#include "application/task/TaskRegistry.h"
 #include "application/device/Device.h"
 #include "platform/core/Subscriptions.h"
 #include "platform/display/Sprite.h"
@@ -44,7 +44,7 @@ public:
     static constexpr const char* EVENT_START = "START";
     static constexpr const char* EVENT_RESUMED = "RESUMED";
     static constexpr const char* EVENT_RESTART = "RESTART";
-    static constexpr const char* EVENT_TASKS_EMPTY = TaskRegistry::EVENT_TASKS_EMPTY;
+    static constexpr const char* EVENT_TASKS_EMPTY = task::TaskRegistry::EVENT_TASKS_EMPTY;
 
     // The one application object; none before the first and after dispose().
     static Application* instance();
@@ -75,7 +75,7 @@ public:
     void stopTasks();
     // Kills every task and empties the registry; no "TASKS-EMPTY".
     void killTasks();
-    TaskRegistry& tasks() { return *_tasks; }
+    task::TaskRegistry& tasks() { return *_tasks; }
 
     // The pending picture loads, the service provider, the screen root, the
     // tasks, then the object itself; the screens' defaults go back to unset.
@@ -83,16 +83,25 @@ public:
 
     Boot& boot() const { return _boot; }
 
-    std::unique_ptr<Configuration> configuration;
-    std::unique_ptr<device::Device> device;
-    std::unique_ptr<Preferences> preferences;
-    // None until the screen root has reported "initialized".
-    std::shared_ptr<service::ServiceProvider> serviceProvider;
-    // The screen root; the app's own screen root is a subclass.
-    std::shared_ptr<screen::Dispatcher> dispatcher;
+    // Made by the constructor from the run configuration.
+    const Configuration* configuration() const { return _configuration.get(); }
+    const device::Device* device() const { return _device.get(); }
+    Preferences* preferences() const { return _preferences.get(); }
+    // None until the screen root has reported "initialized", and after dispose().
+    const std::shared_ptr<service::ServiceProvider>& serviceProvider() const { return _serviceProvider; }
+    // The screen root; the app's own screen root is a subclass. None before
+    // start() and after dispose().
+    const std::shared_ptr<screen::Dispatcher>& dispatcher() const { return _dispatcher; }
+
+private:
+    std::unique_ptr<Configuration> _configuration;
+    std::unique_ptr<device::Device> _device;
+    std::unique_ptr<Preferences> _preferences;
+    std::shared_ptr<service::ServiceProvider> _serviceProvider;
+    std::shared_ptr<screen::Dispatcher> _dispatcher;
 
 protected:
-    std::shared_ptr<TaskRegistry> _tasks;
+    std::shared_ptr<task::TaskRegistry> _tasks;
 
 private:
     void onDispatcherInitialized();
@@ -103,8 +112,7 @@ private:
 
     Boot& _boot;
     platform::Subscriptions _subscriptions;
-    platform::Listener _initializedListener;
-    platform::Listener _checkedListener;
+    // Set while a pause or a resume waits for the screen root's answer.
     platform::Listener _pausedListener;
     platform::Listener _runListener;
 };

@@ -68,7 +68,7 @@ Boot::Boot(std::shared_ptr<NativeStage> nativeStage)
     g_instance = this;
     serviceTypes["ServiceGC"] = service::ServiceGC::factory();
 
-    _lifeSubscriptions.listen(platform::Runtime::instance(), platform::Runtime::EVENT_INVOKE, [this](platform::Event& e) {
+    _lifeSubscriptions.listen(platform::Runtime::current(), platform::Runtime::EVENT_INVOKE, [this](platform::Event& e) {
         if (const auto* args = e.dataAs<std::vector<std::string>>()) _arguments = *args;
     });
 
@@ -101,7 +101,7 @@ const platform::Value& Boot::applicationBlock() const
 
 void Boot::selectProfile()
 {
-    if (!platform::Runtime::instance().isDebugger()) return;
+    if (!platform::Runtime::current().isDebugger()) return;
     for (const std::string& argument : _arguments) {
         const auto parts = splitAt(argument, '=');
         if (parts.size() != 2 || parts[0] != "runConfig") continue;
@@ -173,11 +173,16 @@ void Boot::onRootCreated()
     // Attached at each boot before anything of the new tree listens to the
     // native stage, so the stage follows a resize before anyone hears of it.
     _bootSubscriptions.listen(*_nativeStage, NativeStage::EVENT_RESIZE, [this](platform::Event&) { onResize(); });
-    _bootSubscriptions.listen(platform::Runtime::instance(), platform::Runtime::EVENT_DEACTIVATE,
+    _bootSubscriptions.listen(platform::Runtime::current(), platform::Runtime::EVENT_DEACTIVATE,
                               [this](platform::Event&) { onDeactivate(); });
     applyViewport();
     auto root = std::dynamic_pointer_cast<Application>(_engine->root());
-    if (root) root->start();
+    if (root) {
+        dispatchEventWith(EVENT_BOOT, false, root.get());
+        // A listener may have torn everything down.
+        if (isDisposed() || root->isDisposed()) return;
+        root->start();
+    }
     _isBooted = true;
     _isBootedOnce = true;
 }
@@ -193,20 +198,17 @@ void Boot::showStartupBackground()
     if (auto* image = dynamic_cast<platform::display::Image*>(picture.get())) image->setSmoothing(true);
     startupBackground = picture;
 
-    // Off the stage it frees its pixels at once: a full-screen bitmap.
+    // Off the stage it frees its pixels at once: a full-screen bitmap. After
+    // this object's dispose() nothing listens: that went through
+    // removeStartupBackground(), which frees them itself.
     std::weak_ptr<platform::display::DisplayObject> weak = picture;
-    auto self = std::make_shared<std::weak_ptr<const platform::ListenerFn>>();
-    platform::Listener onRemoved = platform::makeListener([this, weak, self, life = lifeline()](platform::Event&) {
+    const auto& removed = platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE;
+    _lifeSubscriptions.listenOnce(*picture, removed, [this, weak](platform::Event&) {
         auto p = weak.lock();
         if (!p) return;
-        if (auto listener = self->lock()) {
-            p->removeEventListener(platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE, listener);
-        }
         if (auto* image = dynamic_cast<platform::display::Image*>(p.get())) image->texture()->dispose();
-        if (life.alive() && startupBackground == p) startupBackground.reset();
+        if (startupBackground == p) startupBackground.reset();
     });
-    *self = onRemoved;
-    picture->addEventListener(platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE, onRemoved);
 
     _scaleBackground();
     _nativeStage->displayStage()->addChild(picture);
@@ -263,7 +265,7 @@ void Boot::_scaleBackground()
         double boxWidth = nativeWidth;
         double boxHeight = nativeHeight;
         if (scale != BACKGROUND_SCALE_STAGE) {
-            const auto& runtime = platform::Runtime::instance();
+            const auto& runtime = platform::Runtime::current();
             const double longSide = std::max(runtime.screenResolutionX(), runtime.screenResolutionY());
             const double shortSide = std::min(runtime.screenResolutionX(), runtime.screenResolutionY());
             const bool landscape = nativeWidth > nativeHeight;
@@ -312,13 +314,8 @@ void Boot::onDeactivate()
 {
     if (!_stopOnDeactivate || !_engine) return;
     _engine->stop();
-    auto& runtime = platform::Runtime::instance();
-    // Once: the listener lets itself go (held weakly here, so it is no cycle).
-    auto self = std::make_shared<std::weak_ptr<const platform::ListenerFn>>();
-    *self = _bootSubscriptions.listen(runtime, platform::Runtime::EVENT_ACTIVATE, [this, self](platform::Event&) {
-        if (auto listener = self->lock()) {
-            _bootSubscriptions.unlisten(platform::Runtime::instance(), platform::Runtime::EVENT_ACTIVATE, listener);
-        }
+    auto& runtime = platform::Runtime::current();
+    _bootSubscriptions.listenOnce(runtime, platform::Runtime::EVENT_ACTIVATE, [this](platform::Event&) {
         if (_engine) _engine->start();
     });
 }
@@ -348,7 +345,7 @@ void Boot::rebootNow()
         _engine.reset();
     }
     _isBooted = false;
-    platform::Runtime::instance().requestGarbageCollection();
+    platform::Runtime::current().requestGarbageCollection();
     boot();
 }
 

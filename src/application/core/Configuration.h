@@ -16,7 +16,7 @@ namespace application::core {
 class Configuration final {
 public:
     explicit Configuration(const platform::Value& runConfig,
-                           const platform::Runtime& runtime = platform::Runtime::instance());
+                           const platform::Runtime& runtime = platform::Runtime::current());
 
     // The custom value under key, as it was stored; null when there is none.
     const platform::Value& get(const std::string& key) const;

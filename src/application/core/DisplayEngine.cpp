@@ -17,8 +17,6 @@ namespace application::core {
 
 namespace {
 
-DisplayEngine* g_current = nullptr;
-
 int countObjects(const platform::display::DisplayObject& object)
 {
     int n = 1;
@@ -51,13 +49,10 @@ QImage statsPicture(const QString& text)
 
 DisplayEngine* DisplayEngine::current()
 {
-    return g_current;
+    return platform::Current<DisplayEngine>::get();
 }
 
-DisplayEngine::DisplayEngine(std::shared_ptr<platform::display::Stage> stage) : _stage(std::move(stage))
-{
-    g_current = this;
-}
+DisplayEngine::DisplayEngine(std::shared_ptr<platform::display::Stage> stage) : _stage(std::move(stage)) {}
 
 DisplayEngine::~DisplayEngine()
 {
@@ -145,7 +140,7 @@ void DisplayEngine::placeStats()
 void DisplayEngine::dispose()
 {
     if (isDisposed()) return;
-    if (g_current == this) g_current = nullptr;
+    _current.leave();
     stop();
     hideStats();
     auto root = std::move(_root);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Current.h"
 #include "platform/core/Disposable.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Subscriptions.h"
@@ -28,7 +29,8 @@ public:
     // The overlay layer of the statistics.
     static constexpr const char* STATISTICS_LAYER = "engine-statistics";
 
-    // The engine of the running boot; none between boots.
+    // The engine of the running boot: the newest one not disposed; none
+    // between boots.
     static DisplayEngine* current();
 
     explicit DisplayEngine(std::shared_ptr<platform::display::Stage> stage);
@@ -66,6 +68,7 @@ private:
     int _statsFrameCount = 0;
     double _fps = 0;
     platform::Subscriptions _subscriptions;
+    platform::Current<DisplayEngine> _current{*this};
 };
 
 } // namespace application::core

@@ -20,7 +20,7 @@ public:
     static constexpr const char* TYPE_TABLET = "tablet";
     static constexpr const char* TYPE_PHONE = "phone";
 
-    explicit Device(const platform::Value& runConfig, const platform::Runtime& runtime = platform::Runtime::instance());
+    explicit Device(const platform::Value& runConfig, const platform::Runtime& runtime = platform::Runtime::current());
 
     bool isIOS() const { return family == FAMILY_IOS; }
     bool isIPhone() const { return type == TYPE_PHONE && isIOS(); }

@@ -18,9 +18,9 @@ bool Network::isUsableAddress(const std::string& address)
 
 std::optional<std::string> Network::getMacAddress(const std::optional<std::string>& interfaceName)
 {
-    if (!platform::Runtime::hasInstance()) return std::nullopt;
+    if (!platform::Runtime::hasCurrent()) return std::nullopt;
     try {
-        const auto interfaces = platform::Runtime::instance().networkInterfaces();
+        const auto interfaces = platform::Runtime::current().networkInterfaces();
         for (const auto& info : interfaces) {
             if (interfaceName) {
                 if (info.name != *interfaceName) continue;

@@ -37,42 +37,47 @@ void Dispatcher::_initialize()
 
 bool Dispatcher::_isDrawable() const
 {
-    return stage() != nullptr && state == STATE_RUN;
+    return stage() != nullptr && _state == STATE_RUN;
 }
 
 bool Dispatcher::_isStartable() const
 {
-    return (stage() != nullptr && state == STATE_IDLE) || state == STATE_PAUSED;
+    return (stage() != nullptr && _state == STATE_IDLE) || _state == STATE_PAUSED;
 }
 
 bool Dispatcher::_isStopable() const
 {
-    return state == STATE_RUN;
+    return _state == STATE_RUN;
 }
 
 void Dispatcher::start()
 {
-    enterRun();
+    _enterRun();
 }
 
 void Dispatcher::resume()
 {
     // Not start(): a subclass's start() is its own business.
-    enterRun();
-}
-
-void Dispatcher::enterRun()
-{
-    if (!_isStartable()) return;
-    state = STATE_RUN;
-    draw();
-    dispatchEventWith(EVENT_RUN);
+    _enterRun();
 }
 
 void Dispatcher::stop()
 {
+    _enterPaused();
+}
+
+void Dispatcher::_enterRun()
+{
+    if (!_isStartable()) return;
+    _state = STATE_RUN;
+    draw();
+    dispatchEventWith(EVENT_RUN);
+}
+
+void Dispatcher::_enterPaused()
+{
     if (!_isStopable()) return;
-    state = STATE_PAUSED;
+    _state = STATE_PAUSED;
     dispatchEventWith(EVENT_PAUSED);
 }
 
@@ -80,7 +85,7 @@ void Dispatcher::draw()
 {
     if (!_isDrawable()) return;
     auto* app = core::Application::instance();
-    if (!app || !app->configuration || !app->configuration->debug) return;
+    if (!app || !app->configuration() || !app->configuration()->debug) return;
     if (auto* engine = core::DisplayEngine::current()) engine->showStats();
 }
 

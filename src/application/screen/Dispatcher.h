@@ -49,9 +49,16 @@ public:
     // must be safe to run twice), and releases its children and listeners.
     void dispose() override;
 
-    std::string state = STATE_IDLE;
+    const std::string& state() const { return _state; }
 
 protected:
+    // The life-cycle steps with their guards, for subclasses that change
+    // start(), resume() or stop(). When startable: state "run", draw(),
+    // "run" sent.
+    void _enterRun();
+    // When stopable: state "paused", "paused" sent.
+    void _enterPaused();
+
     bool _isInDisposalChain() const { return _inDisposalChain; }
     // On the stage and running.
     virtual bool _isDrawable() const;
@@ -68,9 +75,7 @@ protected:
     std::any _theme;
 
 private:
-    // When startable: state "run", draw(), "run" sent.
-    void enterRun();
-
+    std::string _state = STATE_IDLE;
     bool _inDisposalChain = false;
     platform::Listener _addedListener;
     platform::Subscriptions _stageSubscriptions;

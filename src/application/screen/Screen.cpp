@@ -1,6 +1,7 @@
 #include "application/screen/Screen.h"
 
 #include "platform/display/DisplayObject.h"
+#include "platform/display/StageKeyBridge.h"
 
 #include <cmath>
 #include <utility>
@@ -52,14 +53,14 @@ Screen::Screen(double width, double height, double scaleGiven)
     addEventListener(DisplayObject::EVENT_ADDED_TO_STAGE, _stageAddInitListener);
 
     auto stage = defaults().stage.lock();
-    screenWidth = std::isnan(width) ? (stage ? stage->stageWidth() : 0.0) : roundHalfUp(width);
-    screenHeight = std::isnan(height) ? (stage ? stage->stageHeight() : 0.0) : roundHalfUp(height);
+    _screenWidth = std::isnan(width) ? (stage ? stage->stageWidth() : 0.0) : roundHalfUp(width);
+    _screenHeight = std::isnan(height) ? (stage ? stage->stageHeight() : 0.0) : roundHalfUp(height);
 
     if (!std::isnan(scaleGiven)) {
-        scale = scaleGiven;
+        _scale = scaleGiven;
     } else {
         const double theme = defaults().themeScale ? defaults().themeScale() : NONE;
-        scale = std::isnan(theme) ? 1.0 : theme;
+        _scale = std::isnan(theme) ? 1.0 : theme;
     }
 }
 
@@ -75,17 +76,15 @@ void Screen::setDispatchesReadyState(bool dispatches)
         _isReady = false;
         // A one-shot listener of the screen's own: attached now, before any
         // owner listens, so it runs first.
-        _readyListener = platform::makeListener([this](platform::Event&) {
-            if (_readyListener) removeEventListener(EVENT_READY, _readyListener);
+        _readyListener = _readySubscription.listenOnce(*this, EVENT_READY, [this](platform::Event&) {
             _readyListener.reset();
             _isReady = true;
         });
-        addEventListener(EVENT_READY, _readyListener);
         _dispatchesReadyState = true;
     } else {
         _dispatchesReadyState = false;
         if (_readyListener) {
-            removeEventListener(EVENT_READY, _readyListener);
+            _readySubscription.unlisten(*this, EVENT_READY, _readyListener);
             _readyListener.reset();
         }
     }
@@ -107,6 +106,7 @@ void Screen::stop()
 void Screen::dispose()
 {
     detachKeys();
+    _readySubscription.clear();
     _readyListener.reset();
     Sprite::dispose();
 }
@@ -114,16 +114,21 @@ void Screen::dispose()
 void Screen::_onStageAdd()
 {
     addEventListener(platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE, _stageRemoveListener);
-    if (!platform::Runtime::hasInstance()) return;
-    if (!_keyListener) {
-        _keyListener = platform::makeKeyListener(
-            platform::guarded(*this, [this](platform::KeyEvent& event) { _onStageKeyDown(event); }));
-    }
-    platform::Runtime& runtime = platform::Runtime::instance();
-    if (_keyRuntime && _keyRuntime != &runtime) detachKeys();
-    // Attaching the same handle again keeps one attachment.
-    runtime.addKeyDownListener(_keyListener);
-    _keyRuntime = &runtime;
+    using platform::display::StageKeyBridge;
+    platform::display::Stage* onStage = stage();
+    if (!onStage) return;
+    // The keys reach the stage through its bridge over the current runtime.
+    StageKeyBridge::forStage(*onStage);
+    // Attached again after the listeners that came meanwhile.
+    detachKeys();
+    _keySubscriptions.listen(*onStage, StageKeyBridge::EVENT_KEY_DOWN,
+                             platform::guarded(*this, [this](platform::Event& e) {
+                                 auto* const* key = e.dataAs<platform::KeyEvent*>();
+                                 if (!key || !*key) return;
+                                 _onStageKeyDown(**key);
+                                 // A key this screen stopped reaches no other screen on the stage.
+                                 if ((*key)->isPropagationStopped()) e.stopImmediatePropagation();
+                             }));
 }
 
 void Screen::_onStageAddInit()
@@ -162,14 +167,7 @@ void Screen::_onStageKeyDown(platform::KeyEvent& event)
 
 void Screen::detachKeys()
 {
-    if (!_keyRuntime || !_keyListener) {
-        _keyRuntime = nullptr;
-        return;
-    }
-    // The runtime it went to may have gone since; only the current one is known to be alive.
-    if (platform::Runtime::hasInstance() && &platform::Runtime::instance() == _keyRuntime)
-        _keyRuntime->removeKeyDownListener(_keyListener);
-    _keyRuntime = nullptr;
+    _keySubscriptions.clear();
 }
 
 } // namespace application::screen

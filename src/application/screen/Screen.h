@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Subscriptions.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -58,9 +59,9 @@ public:
     explicit Screen(double width = NONE, double height = NONE, double scale = NONE);
     ~Screen() override;
 
-    double screenWidth;
-    double screenHeight;
-    double scale;
+    double screenWidth() const { return _screenWidth; }
+    double screenHeight() const { return _screenHeight; }
+    double scale() const { return _scale; }
     // A free label; nothing here sets or reads it.
     std::string screenName;
 
@@ -91,8 +92,9 @@ protected:
     bool _dispatchesReadyState = false;
 
     // Called on the device's keys while the screen is started and on the
-    // stage. Back also stops the key from reaching anyone else; all three
-    // cancel the platform's own reaction to the key.
+    // stage (they come through the stage's key bridge, after the pop-ups).
+    // Back also stops the key from reaching anyone else; all three cancel
+    // the platform's own reaction to the key.
     std::function<void()> _onBackButton;
     std::function<void()> _onMenuButton;
     std::function<void()> _onSearchButton;
@@ -104,13 +106,17 @@ private:
     void _onStageKeyDown(platform::KeyEvent& event);
     void detachKeys();
 
+    double _screenWidth;
+    double _screenHeight;
+    double _scale;
     bool _firstStart = true;
     platform::Listener _stageAddListener;
     platform::Listener _stageAddInitListener;
     platform::Listener _stageRemoveListener;
     platform::Listener _readyListener;
-    platform::KeyListener _keyListener;
-    platform::Runtime* _keyRuntime = nullptr;
+    platform::Subscriptions _readySubscription;
+    // The stage's "keyDown" while on the stage.
+    platform::Subscriptions _keySubscriptions;
 };
 
 } // namespace application::screen

@@ -38,7 +38,7 @@ double ServiceGC::nowMs()
 
 void ServiceGC::run()
 {
-    if (platform::Runtime::hasInstance()) platform::Runtime::instance().requestGarbageCollection();
+    if (platform::Runtime::hasCurrent()) platform::Runtime::current().requestGarbageCollection();
     _lastCollect = nowMs();
     dispatchEventWith(EVENT_COMPLETE);
 }

@@ -1,6 +1,6 @@
 #include "application/task/Task.h"
 
-#include "application/core/TaskRegistry.h"
+#include "application/task/TaskRegistry.h"
 
 #include <stdexcept>
 
@@ -34,7 +34,7 @@ void Task::run()
     // A task made without create() gets its set-up now.
     initializeOnce();
     _state = STATE_RUN;
-    if (auto* registry = core::TaskRegistry::current()) {
+    if (auto* registry = TaskRegistry::current()) {
         registry->addTask(self);
         _registry = registry;
         _registryLife = registry->lifeline();

@@ -11,11 +11,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace application::core {
-class TaskRegistry;
-}
-
 namespace application::task {
+
+class TaskRegistry;
 
 // The three operations every task offers.
 class ITask {
@@ -108,7 +106,7 @@ private:
     std::shared_ptr<platform::EventDispatcher> _events;
     platform::Listener _endHandler;
     bool _initialized = false;
-    core::TaskRegistry* _registry = nullptr;
+    TaskRegistry* _registry = nullptr;
     platform::Disposable::Lifeline _registryLife;
 };
 

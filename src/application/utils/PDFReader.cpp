@@ -82,9 +82,9 @@ bool PDFReader::displayByFile(const std::string& path)
     if (!startsWithSignature(canonical)) return false;
 
     if (_family != "ios" && _family != "desktop" && _family != "android") return false;
-    if (!platform::Runtime::hasInstance()) return false;
+    if (!platform::Runtime::hasCurrent()) return false;
     try {
-        return platform::Runtime::instance().openFile(canonical.string());
+        return platform::Runtime::current().openFile(canonical.string());
     } catch (const std::exception&) {
         return false;
     }

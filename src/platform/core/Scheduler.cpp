@@ -2,35 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 namespace platform {
 
-namespace {
-Scheduler* g_current = nullptr;
-}
-
 Scheduler& Scheduler::current()
 {
-    if (!g_current) throw std::logic_error("No scheduler installed");
-    return *g_current;
+    return Current<Scheduler>::require("No scheduler installed");
 }
 
 bool Scheduler::hasCurrent()
 {
-    return g_current != nullptr;
+    return Current<Scheduler>::get() != nullptr;
 }
 
-Scheduler::Scheduler() : _previous(g_current)
-{
-    g_current = this;
-}
+Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler()
 {
     _life.reset();
-    if (g_current == this) g_current = _previous;
+    _current.leave();
     auto listeners = std::move(_destroyListeners);
     _destroyListeners.clear();
     for (auto& [id, fn] : listeners) fn();

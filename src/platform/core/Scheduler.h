@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Current.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,8 +25,7 @@ class Scheduler {
 public:
     static constexpr double FRAME_MS = 1000.0 / 60.0;
 
-    // The scheduler in use on the UI thread. Installing one makes it current;
-    // destroying the current one clears it.
+    // The scheduler in use on the UI thread: the newest one that still exists.
     static Scheduler& current();
     static bool hasCurrent();
 
@@ -94,7 +95,7 @@ private:
     TimerId _frameTimer = 0;
     double _lastFrame = -1;
     bool _rendering = true;
-    Scheduler* _previous = nullptr;
+    Current<Scheduler> _current{*this};
     // Expires when the scheduler goes, for the handles made on it.
     std::shared_ptr<const bool> _life = std::make_shared<const bool>(true);
     friend class TimerHandle;

@@ -24,6 +24,28 @@ Listener Subscriptions::listen(EventDispatcher& source, const std::string& type,
     return l;
 }
 
+Listener Subscriptions::listenOnce(EventDispatcher& source, const std::string& type, ListenerFn fn)
+{
+    struct Once {
+        ListenerFn fn;
+        std::weak_ptr<const ListenerFn> handle;
+    };
+    auto once = std::make_shared<Once>();
+    once->fn = std::move(fn);
+    // Runs only while this object is alive and not cleared (listen() sees to
+    // that), and only from a dispatch of `source`, which is alive meanwhile.
+    Listener l = listen(source, type, [this, once, raw = &source, type](Event& e) {
+        if (!once->fn) return;
+        // Taken out before anything runs: an empty fn marks it as fired.
+        auto run = std::move(once->fn);
+        once->fn = nullptr;
+        if (auto handle = once->handle.lock()) unlisten(*raw, type, handle);
+        run(e);
+    });
+    once->handle = l;
+    return l;
+}
+
 void Subscriptions::unlisten(EventDispatcher& source, const std::string& type, const Listener& listener)
 {
     source.removeEventListener(type, listener);

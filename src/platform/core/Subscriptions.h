@@ -20,6 +20,11 @@ public:
 
     // Attaches fn to source for type and returns the handle that was attached.
     Listener listen(EventDispatcher& source, const std::string& type, ListenerFn fn);
+    // The same for one event only: the first one of the type that reaches the
+    // listener detaches it, then runs fn. Dispatches already under way then
+    // (a dispatch from inside another) do not run fn a second time. The
+    // handle can be given to unlisten() while it has not fired.
+    Listener listenOnce(EventDispatcher& source, const std::string& type, ListenerFn fn);
     // Detaches one listener made by listen().
     void unlisten(EventDispatcher& source, const std::string& type, const Listener& listener);
     // Detaches and disables every listener made by listen().

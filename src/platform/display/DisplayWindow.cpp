@@ -82,8 +82,8 @@ DisplayWindow::DisplayWindow(Options o)
     (void)Scheduler::current(); // redraws come at its frames
     _stage->setRedrawRequest([this] { _canvas->update(); });
 
-    if (Runtime::hasInstance()) {
-        Runtime& runtime = Runtime::instance();
+    if (Runtime::hasCurrent()) {
+        Runtime& runtime = Runtime::current();
         _subscriptions.listen(runtime, Runtime::EVENT_DEACTIVATE, [this](Event&) {
             if (_stopOnDeactivate && Scheduler::hasCurrent()) Scheduler::current().setRendering(false);
         });

@@ -6,13 +6,8 @@
 #include "platform/display/TouchProcessor.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace platform::display {
-
-namespace {
-GestureManager* g_current = nullptr;
-}
 
 StageHitTester::StageHitTester(Stage& stage) : _stage(stage), _life(stage.lifeline()) {}
 
@@ -21,27 +16,22 @@ DisplayObject* StageHitTester::hitTest(QPointF global)
     return _life.alive() ? _stage.hitTest(global) : nullptr;
 }
 
-GestureManager::GestureManager() : _previous(g_current)
-{
-    g_current = this;
-}
+GestureManager::GestureManager() = default;
 
 GestureManager::~GestureManager()
 {
     for (auto& s : _sources)
         if (s.life.alive()) s.processor->removeObserver(s.observer);
-    if (g_current == this) g_current = _previous;
 }
 
 GestureManager& GestureManager::current()
 {
-    if (!g_current) throw std::logic_error("No gesture manager installed");
-    return *g_current;
+    return Current<GestureManager>::require("No gesture manager installed");
 }
 
 bool GestureManager::hasCurrent()
 {
-    return g_current != nullptr;
+    return Current<GestureManager>::get() != nullptr;
 }
 
 void GestureManager::listenTo(TouchProcessor& processor)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Current.h"
 #include "platform/core/Disposable.h"
 #include "platform/display/Touch.h"
 
@@ -47,8 +48,8 @@ private:
 // priority (higher first, then in order of registration) until one answers;
 // without an answer it is the target the touch source found.
 //
-// The manager made last is the current one, which new recognisers join;
-// destroying it makes the previous one current again.
+// The newest manager that still exists is the current one, which new
+// recognisers join.
 class GestureManager : public Disposable {
 public:
     GestureManager();
@@ -99,7 +100,7 @@ private:
         std::uint64_t observer;
     };
     std::vector<Source> _sources;
-    GestureManager* _previous = nullptr;
+    Current<GestureManager> _current{*this};
 };
 
 } // namespace platform::display

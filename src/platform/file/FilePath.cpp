@@ -55,8 +55,8 @@ bool insideQ(const QString& path, const QString& folder, bool orSame)
 std::optional<QString> schemeRoot(UrlScheme scheme)
 {
     if (scheme == UrlScheme::File) return QStringLiteral("/");
-    if (!Runtime::hasInstance()) return std::nullopt;
-    const auto& rt = Runtime::instance();
+    if (!Runtime::hasCurrent()) return std::nullopt;
+    const auto& rt = Runtime::current();
     const std::string& dir = scheme == UrlScheme::App ? rt.installDirectory() : rt.storageDirectory();
     if (dir.empty()) return std::nullopt;
     return absoluteQ(dir);

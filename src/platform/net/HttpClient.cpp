@@ -99,19 +99,14 @@ void ClientCore::release(Lane& lane)
 
 } // namespace detail
 
-namespace {
-HttpClient* g_current = nullptr;
-}
-
 HttpClient& HttpClient::current()
 {
-    if (!g_current) throw std::logic_error("No HTTP client installed");
-    return *g_current;
+    return Current<HttpClient>::require("No HTTP client installed");
 }
 
 bool HttpClient::hasCurrent()
 {
-    return g_current != nullptr;
+    return Current<HttpClient>::get() != nullptr;
 }
 
 HttpClient::HttpClient() : HttpClient(Options{}) {}
@@ -127,14 +122,9 @@ HttpClient::HttpClient(const Options& options) : _core(std::make_shared<detail::
         }
         _core->tls.addCaCertificates(extra);
     }
-    _previous = g_current;
-    g_current = this;
 }
 
-HttpClient::~HttpClient()
-{
-    if (g_current == this) g_current = _previous;
-}
+HttpClient::~HttpClient() = default;
 
 std::shared_ptr<HttpRequest> HttpClient::send(Request request)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Current.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpTypes.h"
 
@@ -17,8 +18,7 @@ namespace platform::net {
 // and any extra ones given here; there is no way to switch that off.
 // Up to 12 transfers to one host run at a time (HTTP/1.1, kept connections);
 // more wait for a free connection without their inactivity time-out running.
-// Needs a QCoreApplication; constructing a client makes it current, and
-// destroying the current one brings back the one before.
+// Needs a QCoreApplication; the newest client that still exists is current.
 class HttpClient {
 public:
     struct Options {
@@ -45,7 +45,7 @@ public:
 
 private:
     std::shared_ptr<detail::ClientCore> _core;
-    HttpClient* _previous = nullptr;
+    Current<HttpClient> _current{*this};
 };
 
 } // namespace platform::net

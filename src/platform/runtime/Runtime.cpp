@@ -1,34 +1,22 @@
 #include "platform/runtime/Runtime.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace platform {
 
-namespace {
-Runtime* g_runtime = nullptr;
+Runtime& Runtime::current()
+{
+    return Current<Runtime>::require("No runtime installed");
 }
 
-Runtime& Runtime::instance()
+bool Runtime::hasCurrent()
 {
-    if (!g_runtime) throw std::logic_error("No runtime installed");
-    return *g_runtime;
+    return Current<Runtime>::get() != nullptr;
 }
 
-bool Runtime::hasInstance()
-{
-    return g_runtime != nullptr;
-}
+Runtime::Runtime() = default;
 
-Runtime::Runtime() : _previous(g_runtime)
-{
-    g_runtime = this;
-}
-
-Runtime::~Runtime()
-{
-    if (g_runtime == this) g_runtime = _previous;
-}
+Runtime::~Runtime() = default;
 
 void Runtime::invoke(std::vector<std::string> arguments)
 {

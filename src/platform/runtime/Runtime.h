@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Current.h"
 #include "platform/core/EventDispatcher.h"
 
 #include <functional>
@@ -58,9 +59,9 @@ public:
     static constexpr const char* EVENT_ACTIVATE = "activate";
     static constexpr const char* EVENT_DEACTIVATE = "deactivate";
 
-    // The runtime in use; constructing one makes it current.
-    static Runtime& instance();
-    static bool hasInstance();
+    // The runtime in use: the newest one that still exists.
+    static Runtime& current();
+    static bool hasCurrent();
 
     Runtime();
     ~Runtime() override;
@@ -144,7 +145,7 @@ private:
     bool _keepAwake = false;
     bool _active = true;
     int _gcRequests = 0;
-    Runtime* _previous = nullptr;
+    Current<Runtime> _current{*this};
 };
 
 } // namespace platform

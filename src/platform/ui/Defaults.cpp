@@ -88,7 +88,7 @@ void Defaults::setCalloutStagePadding(double padding)
 double Defaults::dpi()
 {
     if (state().dpi > 0) return state().dpi;
-    if (Runtime::hasInstance() && Runtime::instance().screenDpi() > 0) return Runtime::instance().screenDpi();
+    if (Runtime::hasCurrent() && Runtime::current().screenDpi() > 0) return Runtime::current().screenDpi();
     return FALLBACK_DPI;
 }
 

@@ -1,6 +1,6 @@
 #include "BootFixture.h"
 
-#include "application/core/TaskRegistry.h"
+#include "application/task/TaskRegistry.h"
 #include "application/debug/Debugger.h"
 #include "application/screen/Screen.h"
 #include "application/service/Service.h"
@@ -102,9 +102,9 @@ protected:
                                  Application::EVENT_RESTART, Application::EVENT_TASKS_EMPTY}) {
             a.addEventListener(type, recorder);
         }
-        if (a.dispatcher) {
+        if (a.dispatcher()) {
             for (const char* type : {Dispatcher::EVENT_INITIALIZED, Dispatcher::EVENT_RUN, Dispatcher::EVENT_PAUSED}) {
-                a.dispatcher->addEventListener(type, recorder);
+                a.dispatcher()->addEventListener(type, recorder);
             }
         }
     }
@@ -128,11 +128,11 @@ TEST_F(ApplicationTest, BuildsItsServicesFromTheRunConfiguration)
 {
     runtime.setApplication("test.app", "2.1.0");
     bootWith(profile("ios"));
-    EXPECT_EQ(app()->configuration->appVersion.getVersionCode(), "2.1.0");
-    EXPECT_EQ(app()->device->family, "ios");
-    EXPECT_EQ(app()->preferences->file(), runtime.storageDirectory() + "/preferences.xml");
+    EXPECT_EQ(app()->configuration()->appVersion.getVersionCode(), "2.1.0");
+    EXPECT_EQ(app()->device()->family, "ios");
+    EXPECT_EQ(app()->preferences()->file(), runtime.storageDirectory() + "/preferences.xml");
     EXPECT_EQ(Application::instance(), app());
-    EXPECT_EQ(application::core::TaskRegistry::current(), &app()->tasks());
+    EXPECT_EQ(application::task::TaskRegistry::current(), &app()->tasks());
 }
 
 TEST_F(ApplicationTest, ASecondApplicationIsRefused)
@@ -153,9 +153,9 @@ TEST_F(ApplicationTest, StartOrderWaitsForInitializedThenTheFirstChecked)
     bootWith(withServices(Value::array({{{"class", "Probe"}, {"param", {{"due", false}}}}})), true);
     // Started: the screen root is on the stage, initialising.
     ASSERT_NE(lateRoot, nullptr);
-    EXPECT_EQ(app()->dispatcher, lateRoot);
+    EXPECT_EQ(app()->dispatcher(), lateRoot);
     EXPECT_EQ(lateRoot->parent(), app());
-    EXPECT_EQ(app()->serviceProvider, nullptr);
+    EXPECT_EQ(app()->serviceProvider(), nullptr);
     EXPECT_NE(boot->startupBackground, nullptr);
     EXPECT_TRUE(log.empty());
 
@@ -164,9 +164,9 @@ TEST_F(ApplicationTest, StartOrderWaitsForInitializedThenTheFirstChecked)
     // nothing is due, so the root starts and "START" follows.
     EXPECT_EQ(log, (Log{"initialized", "validate", "run", "START"}));
     EXPECT_EQ(boot->startupBackground, nullptr);
-    ASSERT_NE(app()->serviceProvider, nullptr);
-    EXPECT_TRUE(app()->serviceProvider->isRunning());
-    EXPECT_EQ(lateRoot->state, Dispatcher::STATE_RUN);
+    ASSERT_NE(app()->serviceProvider(), nullptr);
+    EXPECT_TRUE(app()->serviceProvider()->isRunning());
+    EXPECT_EQ(lateRoot->state(), Dispatcher::STATE_RUN);
 
     // Later checks start nothing again.
     log.clear();
@@ -205,7 +205,7 @@ TEST_F(ApplicationTest, WithoutServicesStartComesInTheSameTurnAsInitialized)
     clock.advance(1000);
     EXPECT_TRUE(initializedBeforeStart);
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(app()->dispatcher->state, Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->dispatcher()->state(), Dispatcher::STATE_RUN);
 }
 
 TEST_F(ApplicationTest, PauseAndResumeGoThroughTheScreenRoot)
@@ -280,11 +280,11 @@ TEST_F(ApplicationTest, DebugLinesOnlyWithTheDebugSwitch)
 TEST_F(ApplicationTest, RestartIsPostedAndDisposesEverything)
 {
     bootWith(withServices(Value::array({{{"class", "Probe"}, {"param", {{"due", false}}}}})));
-    app()->preferences->set("restriction", "preview");
-    ASSERT_TRUE(app()->preferences->store());
+    app()->preferences()->set("restriction", "preview");
+    ASSERT_TRUE(app()->preferences()->store());
     std::shared_ptr<platform::display::DisplayObject> oldApp = stage().root();
-    auto oldRoot = app()->dispatcher;
-    auto oldProvider = app()->serviceProvider;
+    auto oldRoot = app()->dispatcher();
+    auto oldProvider = app()->serviceProvider();
     auto oldProbe = probe;
 
     app()->pause();
@@ -313,8 +313,8 @@ TEST_F(ApplicationTest, RestartIsPostedAndDisposesEverything)
     EXPECT_NE(app(), oldApp.get());
     EXPECT_EQ(stage().root().get(), app());
     EXPECT_NE(probe, oldProbe);
-    EXPECT_EQ(app()->preferences->get("restriction"), "preview"); // read again from the file
-    EXPECT_EQ(app()->dispatcher->state, Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->preferences()->get("restriction"), "preview"); // read again from the file
+    EXPECT_EQ(app()->dispatcher()->state(), Dispatcher::STATE_RUN);
     EXPECT_EQ(picture.made, 2);
     // The new registry is the one running tasks join.
     auto next = Task::create<Job>();
@@ -336,7 +336,7 @@ TEST_F(ApplicationTest, ScreensAndTheModelLearnThisRunsFactsUntilItIsDisposed)
         b.runConfig = profile("android");
         // A screen made while the screen root is built already sees the stage.
         b.ScreenDispatcher = [&] {
-            widthSeenByTheRoot = std::make_shared<application::screen::Screen>()->screenWidth;
+            widthSeenByTheRoot = std::make_shared<application::screen::Screen>()->screenWidth();
             return std::make_shared<Dispatcher>();
         };
     });
@@ -347,9 +347,9 @@ TEST_F(ApplicationTest, ScreensAndTheModelLearnThisRunsFactsUntilItIsDisposed)
     EXPECT_EQ(model::AppFacts::current().appVersion().getVersionCode(), "3.4.5");
     {
         auto screen = std::make_shared<application::screen::Screen>();
-        EXPECT_EQ(screen->screenWidth, 1024);
-        EXPECT_EQ(screen->screenHeight, 768);
-        EXPECT_EQ(screen->scale, 1); // no theme yet
+        EXPECT_EQ(screen->screenWidth(), 1024);
+        EXPECT_EQ(screen->screenHeight(), 768);
+        EXPECT_EQ(screen->scale(), 1); // no theme yet
     }
 
     // The next run's facts replace this run's.
@@ -363,9 +363,9 @@ TEST_F(ApplicationTest, ScreensAndTheModelLearnThisRunsFactsUntilItIsDisposed)
     EXPECT_EQ(model::AppFacts::current().deviceFamily(), "desktop");
     EXPECT_EQ(model::AppFacts::current().deviceType(), "desktop");
     auto screen = std::make_shared<application::screen::Screen>();
-    EXPECT_EQ(screen->screenWidth, 0);
-    EXPECT_EQ(screen->screenHeight, 0);
-    EXPECT_EQ(screen->scale, 1);
+    EXPECT_EQ(screen->screenWidth(), 0);
+    EXPECT_EQ(screen->screenHeight(), 0);
+    EXPECT_EQ(screen->scale(), 1);
 }
 
 TEST_F(ApplicationTest, PictureLoadsStillPendingAreDroppedWithTheApplication)

@@ -2,6 +2,7 @@
 
 #include "application/core/DisplayEngine.h"
 #include "application/core/DisplayWindowStage.h"
+#include "platform/core/Subscriptions.h"
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/GestureManager.h"
 #include "platform/display/Quad.h"
@@ -61,11 +62,11 @@ TEST_F(BootFixture, TheOwnRunConfigurationWhenASubclassSetsNone)
     clock.advance(1000);
     EXPECT_EQ(boot->scaleMode(), "dynamic");
     EXPECT_TRUE(boot->stopOnDeactivate());
-    EXPECT_EQ(app()->device->family, "desktop");
-    EXPECT_EQ(app()->device->type, "desktop");
-    EXPECT_FALSE(app()->configuration->debug);
+    EXPECT_EQ(app()->device()->family, "desktop");
+    EXPECT_EQ(app()->device()->type, "desktop");
+    EXPECT_FALSE(app()->configuration()->debug);
     // Its one service is the collector, which is not due at the first check.
-    EXPECT_EQ(app()->dispatcher->state, Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->dispatcher()->state(), Dispatcher::STATE_RUN);
 }
 
 TEST_F(BootFixture, ALaunchArgumentPicksAProfileOnlyInADebuggingRuntime)
@@ -100,7 +101,7 @@ TEST_F(BootFixture, ALaunchArgumentPicksAProfileOnlyInADebuggingRuntime)
         runtime.invoke(c.arguments);
         clock.advance(1000);
         ASSERT_NE(app(), nullptr);
-        EXPECT_EQ(app()->device->family, c.family);
+        EXPECT_EQ(app()->device()->family, c.family);
         boot->dispose();
         boot.reset();
         EXPECT_EQ(app(), nullptr);
@@ -117,7 +118,7 @@ TEST_F(BootFixture, OnlyTheLatestInvocationCounts)
     runtime.invoke({"runConfig=DESKTOP"});
     runtime.invoke({"other"});
     clock.advance(1000);
-    EXPECT_EQ(app()->device->family, "android");
+    EXPECT_EQ(app()->device()->family, "android");
     EXPECT_EQ(boot->arguments(), std::vector<std::string>{"other"});
 }
 
@@ -216,7 +217,7 @@ TEST_F(BootFixture, WithAutoremoveDisabledThePictureStaysUntilRemoved)
     clock.advance(1000);
     auto shown = boot->startupBackground;
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(app()->dispatcher->state, Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->dispatcher()->state(), Dispatcher::STATE_RUN);
     EXPECT_EQ(shown->stage(), &stage());
     boot->removeStartupBackground();
     EXPECT_EQ(boot->startupBackground, nullptr);
@@ -295,7 +296,7 @@ TEST_F(BootFixture, RebootIsPostedAndBootsANewTreeWithANewPicture)
     clock.advance(1000);
     boot->removeStartupBackground();
     std::weak_ptr<platform::display::DisplayObject> oldApp = stage().root();
-    auto oldDispatcher = app()->dispatcher;
+    auto oldDispatcher = app()->dispatcher();
     const int gcBefore = runtime.garbageCollectionRequests();
 
     // The launch argument is read again at the reboot.
@@ -314,13 +315,41 @@ TEST_F(BootFixture, RebootIsPostedAndBootsANewTreeWithANewPicture)
     ASSERT_NE(app(), nullptr);
     EXPECT_NE(stage().root().get(), oldApp.lock().get());
     EXPECT_EQ(stage().root().get(), app());
-    EXPECT_EQ(app()->device->family, "desktop");
+    EXPECT_EQ(app()->device()->family, "desktop");
     EXPECT_EQ(rootsMade, 2);
     EXPECT_EQ(picture.made, 2);
     ASSERT_NE(boot->startupBackground, nullptr);
     EXPECT_EQ(boot->startupBackground->stage(), &stage());
     EXPECT_EQ(runtime.garbageCollectionRequests(), gcBefore + 1);
     EXPECT_TRUE(boot->isBooted());
+}
+
+TEST_F(BootFixture, EveryBootAnnouncesItsApplicationBeforeItStarts)
+{
+    makeBoot();
+    // Each new application, and whether its "START" was heard after its "boot".
+    std::vector<std::pair<Application*, int>> seen;
+    platform::Subscriptions starts;
+    boot->addEventListener(Boot::EVENT_BOOT, platform::makeListener([&](platform::Event& e) {
+        auto* const* announced = e.dataAs<Application*>();
+        ASSERT_TRUE(announced && *announced);
+        EXPECT_EQ(*announced, app());
+        EXPECT_EQ(stage().root().get(), *announced);
+        const std::size_t index = seen.size();
+        seen.emplace_back(*announced, 0);
+        starts.listen(**announced, Application::EVENT_START, [&seen, index](platform::Event&) { ++seen[index].second; });
+    }));
+    clock.advance(1000);
+    clock.runPending();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].second, 1);
+
+    boot->reboot();
+    clock.runPending();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].first, nullptr);
+    EXPECT_EQ(seen[1].first, app());
+    EXPECT_EQ(seen[1].second, 1);
 }
 
 TEST_F(BootFixture, DisposingTheEntryObjectTearsEverythingDown)
@@ -330,7 +359,7 @@ TEST_F(BootFixture, DisposingTheEntryObjectTearsEverythingDown)
         b.runConfig = profile("android", {{"background-autoremove-disable", true}});
     });
     clock.advance(1000);
-    auto dispatcher = app()->dispatcher;
+    auto dispatcher = app()->dispatcher();
     boot->dispose();
     EXPECT_EQ(Boot::instance(), nullptr);
     EXPECT_EQ(app(), nullptr);

@@ -35,20 +35,20 @@ TEST_F(MainTest, TheAndroidTabletProfileIsInEffect)
     native->resize(1024, 768);
     ASSERT_TRUE(main->isBooted());
     ASSERT_NE(app(), nullptr);
-    EXPECT_EQ(app()->device->family, "android");
-    EXPECT_EQ(app()->device->type, "tablet");
-    EXPECT_FALSE(app()->configuration->debug);
+    EXPECT_EQ(app()->device()->family, "android");
+    EXPECT_EQ(app()->device()->type, "tablet");
+    EXPECT_FALSE(app()->configuration()->debug);
     EXPECT_EQ(main->scaleMode(), "dynamic");
     EXPECT_TRUE(main->stopOnDeactivate());
     // The endpoints and keys are the build's settings.
-    EXPECT_EQ(app()->configuration->getString("app-api-url"), kol::build::APP_API_URL);
-    EXPECT_EQ(app()->configuration->getString("tolvo-api-url"), kol::build::TOLVO_API_URL);
-    EXPECT_EQ(app()->configuration->getString("crypt-key"), kol::build::CRYPT_KEY);
-    EXPECT_EQ(app()->configuration->getString("preview-key"), kol::build::PREVIEW_KEY);
+    EXPECT_EQ(app()->configuration()->getString("app-api-url"), kol::build::APP_API_URL);
+    EXPECT_EQ(app()->configuration()->getString("tolvo-api-url"), kol::build::TOLVO_API_URL);
+    EXPECT_EQ(app()->configuration()->getString("crypt-key"), kol::build::CRYPT_KEY);
+    EXPECT_EQ(app()->configuration()->getString("preview-key"), kol::build::PREVIEW_KEY);
     EXPECT_EQ(std::string(kol::build::CRYPT_KEY).size(), 32u);
     EXPECT_EQ(std::string(kol::build::PREVIEW_KEY).size(), 8u);
     // No service is configured; the screen root runs at once.
-    EXPECT_EQ(app()->dispatcher->state, application::screen::Dispatcher::STATE_RUN);
+    EXPECT_EQ(app()->dispatcher()->state(), application::screen::Dispatcher::STATE_RUN);
     // The picture stays for the app's screen root to remove, fitted to the screen.
     ASSERT_NE(main->startupBackground, nullptr);
     EXPECT_EQ(main->startupBackground->width(), 1024);
@@ -82,8 +82,8 @@ TEST_F(MainTest, ADebuggingRuntimeMayPickTheDesktopProfile)
     main = std::make_unique<OpenMain>(native);
     runtime.invoke({"runConfig=DESKTOP"});
     clock.advance(1000);
-    EXPECT_EQ(app()->device->family, "desktop");
-    EXPECT_TRUE(app()->device->isDesktop());
+    EXPECT_EQ(app()->device()->family, "desktop");
+    EXPECT_TRUE(app()->device()->isDesktop());
 }
 
 TEST_F(MainTest, BackgroundForTheScreen)

@@ -45,6 +45,6 @@ TEST(Network, PicksTheFirstRealAddress)
 
 TEST(Network, NoRuntimeMeansNoAddress)
 {
-    ASSERT_FALSE(platform::Runtime::hasInstance());
+    ASSERT_FALSE(platform::Runtime::hasCurrent());
     EXPECT_EQ(Network::getMacAddress(), std::nullopt);
 }

@@ -66,7 +66,7 @@ protected:
 TEST_F(DispatcherTest, InitializedOnceAtTheFirstAdditionToTheStage)
 {
     root->start(); // not on the stage: nothing
-    EXPECT_EQ(root->state, Dispatcher::STATE_IDLE);
+    EXPECT_EQ(root->state(), Dispatcher::STATE_IDLE);
     EXPECT_TRUE(root->log.empty());
     parent->addChild(root);
     EXPECT_EQ(root->log, Log{"initialized"});
@@ -99,11 +99,16 @@ TEST_F(DispatcherTest, StateTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto probe = std::make_shared<Probe>();
-        if (c.onStage) parent->addChild(probe);
-        probe->state = c.from;
+        // The starting state is reached through the life cycle itself.
+        const std::string from = c.from;
+        if (c.onStage || from != Dispatcher::STATE_IDLE) parent->addChild(probe);
+        if (from != Dispatcher::STATE_IDLE) probe->start();
+        if (from == Dispatcher::STATE_PAUSED) probe->stop();
+        if (!c.onStage && probe->parent()) parent->removeChild(probe.get());
+        ASSERT_EQ(probe->state(), from);
         probe->log.clear();
         (probe.get()->*c.op)();
-        EXPECT_EQ(probe->state, c.to);
+        EXPECT_EQ(probe->state(), c.to);
         EXPECT_EQ(probe->log, c.sent);
         probe->dispose();
     }

@@ -1,62 +1,14 @@
-#include "application/core/TaskRegistry.h"
-#include "application/task/Task.h"
+#include "TaskProbes.h"
+
+#include "application/task/TaskRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
-using application::core::TaskRegistry;
-using application::task::Task;
-using platform::Event;
-using platform::makeListener;
-
-namespace {
-
-// A job that completes or fails when told, and logs its set-up.
-class Job : public Task {
-public:
-    explicit Job(std::string name, bool autokill = true) : name(std::move(name)) { _autokill = autokill; }
-
-    void complete(int result = 0) { dispatchEventWith(EVENT_COMPLETE, false, result); }
-    void fail() { dispatchEventWith(EVENT_ERROR); }
-    void prepareRetry() { _state = STATE_IDLE; }
-
-    std::string name;
-    int initializations = 0;
-    std::string initializedWith;
-
-protected:
-    void _initialize() override
-    {
-        ++initializations;
-        initializedWith = name;
-    }
-};
-
-// Records every event of a task as "type" or "type@state".
-struct Recorder {
-    std::vector<std::string> log;
-    platform::Listener listener;
-
-    explicit Recorder(bool withState = false, Task* task = nullptr)
-    {
-        listener = makeListener([this, withState, task](Event& e) {
-            log.push_back(withState && task ? e.type() + "@" + task->state() : e.type());
-        });
-    }
-    void attach(Task& task)
-    {
-        for (const char* type : {Task::EVENT_RUN, Task::EVENT_STOP, Task::EVENT_COMPLETE, Task::EVENT_ERROR}) {
-            task.addEventListener(type, listener);
-        }
-    }
-};
-
-using Log = std::vector<std::string>;
-
-} // namespace
+using namespace tasktest;
+using application::task::TaskRegistry;
 
 TEST(Task, InitializeRunsOnceWithTheSubclassArguments)
 {
@@ -214,128 +166,4 @@ TEST(Task, RunsWithoutARegistry)
     job->run();
     job->complete();
     EXPECT_EQ(job->state(), "kill");
-}
-
-// The registry: what the application object keeps of running tasks.
-
-class TaskRegistryTest : public testing::Test {
-protected:
-    TaskRegistryTest()
-    {
-        registry.addEventListener(TaskRegistry::EVENT_TASKS_EMPTY, makeListener([this](Event&) { ++empties; }));
-    }
-    TaskRegistry registry;
-    int empties = 0;
-};
-
-TEST_F(TaskRegistryTest, ACompletedTaskLeavesAndTheLastOneSendsTasksEmptyOnce)
-{
-    EXPECT_EQ(TaskRegistry::current(), &registry);
-    auto a = Task::create<Job>("a");
-    auto b = Task::create<Job>("b", false);
-    a->run();
-    b->run();
-    EXPECT_EQ(registry.size(), 2u);
-    a->complete();
-    EXPECT_FALSE(registry.contains(*a));
-    EXPECT_EQ(empties, 0);
-    // b completes, then stops itself: one "TASKS-EMPTY", not two.
-    b->complete();
-    EXPECT_EQ(b->state(), "stop");
-    EXPECT_FALSE(registry.hasTasks());
-    EXPECT_EQ(empties, 1);
-}
-
-TEST_F(TaskRegistryTest, TheRegistryHearsTheOutcomeBeforeTheTaskEndsItself)
-{
-    auto job = Task::create<Job>("a");
-    std::string stateAtEmpty;
-    registry.addEventListener(TaskRegistry::EVENT_TASKS_EMPTY,
-                              makeListener([&](Event&) { stateAtEmpty = job->state(); }));
-    job->run();
-    job->fail();
-    EXPECT_EQ(stateAtEmpty, "run");
-    EXPECT_EQ(job->state(), "kill");
-    EXPECT_EQ(empties, 1);
-}
-
-TEST_F(TaskRegistryTest, ATaskKilledWhileRunningLeavesTheRegistry)
-{
-    auto a = Task::create<Job>("a");
-    auto b = Task::create<Job>("b");
-    a->run();
-    b->run();
-    a->kill();
-    EXPECT_FALSE(registry.contains(*a));
-    EXPECT_EQ(empties, 0);
-    b->kill();
-    EXPECT_FALSE(registry.hasTasks());
-    EXPECT_EQ(empties, 1);
-}
-
-TEST_F(TaskRegistryTest, StoppedTasksLeaveAndARunAgainRegistersAgain)
-{
-    auto a = Task::create<Job>("a", false);
-    auto b = Task::create<Job>("b", false);
-    a->run();
-    b->run();
-    registry.stopTasks();
-    EXPECT_EQ(a->state(), "stop");
-    EXPECT_EQ(b->state(), "stop");
-    EXPECT_FALSE(registry.hasTasks());
-    EXPECT_EQ(empties, 1);
-
-    a->run();
-    EXPECT_TRUE(registry.contains(*a));
-    a->complete();
-    EXPECT_FALSE(registry.hasTasks());
-    EXPECT_EQ(empties, 2);
-}
-
-TEST_F(TaskRegistryTest, KillTasksEmptiesWithoutTasksEmpty)
-{
-    auto a = Task::create<Job>("a");
-    auto b = Task::create<Job>("b", false);
-    Recorder rec;
-    rec.attach(*b);
-    a->run();
-    b->run();
-    registry.killTasks();
-    EXPECT_EQ(a->state(), "kill");
-    EXPECT_EQ(b->state(), "kill");
-    EXPECT_FALSE(registry.hasTasks());
-    EXPECT_EQ(empties, 0);
-    EXPECT_EQ(rec.log, (Log{"run"}));
-    registry.killTasks(); // nothing left, nothing sent
-    EXPECT_EQ(empties, 0);
-}
-
-TEST_F(TaskRegistryTest, RunTasksLeavesRunningTasksAlone)
-{
-    auto job = Task::create<Job>("a", false);
-    Recorder rec;
-    rec.attach(*job);
-    job->run();
-    registry.runTasks();
-    EXPECT_EQ(rec.log, (Log{"run"}));
-    // A task that readied itself for a retry while registered runs again, and is kept once.
-    job->prepareRetry();
-    registry.runTasks();
-    EXPECT_EQ(rec.log, (Log{"run", "run"}));
-    EXPECT_EQ(registry.size(), 1u);
-    job->complete();
-    EXPECT_EQ(empties, 1);
-}
-
-TEST_F(TaskRegistryTest, TasksSurviveTheRegistryGoing)
-{
-    auto job = Task::create<Job>("a");
-    {
-        TaskRegistry other;
-        job->run();
-        EXPECT_TRUE(other.contains(*job));
-    }
-    job->complete();
-    EXPECT_EQ(job->state(), "kill");
-    EXPECT_EQ(empties, 0);
 }

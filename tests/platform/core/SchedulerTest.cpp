@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,31 @@ TEST(ManualClock, DestroyListenersRunOnceAfterTheClockStoppedBeingCurrent)
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(cancelled, 0);
     EXPECT_FALSE(sawCurrent);
+}
+
+TEST(ManualClock, TheNewestClockStillThereIsCurrentWhicheverGoesFirst)
+{
+    for (bool creationOrder : {true, false}) {
+        SCOPED_TRACE(creationOrder ? "creation order" : "reverse order");
+        ASSERT_FALSE(Scheduler::hasCurrent());
+        std::optional<ManualClock> a, b;
+        a.emplace();
+        b.emplace();
+        EXPECT_EQ(&Scheduler::current(), &*b);
+        auto& first = creationOrder ? a : b;
+        auto& second = creationOrder ? b : a;
+        first.reset();
+        ASSERT_TRUE(Scheduler::hasCurrent());
+        EXPECT_EQ(&Scheduler::current(), &*second);
+        bool ran = false;
+        Scheduler::current().setTimeout(10, [&] { ran = true; });
+        second->advance(10);
+        EXPECT_TRUE(ran);
+        second.reset();
+        // Nothing is left, also not the clock made first.
+        EXPECT_FALSE(Scheduler::hasCurrent());
+        EXPECT_THROW((void)Scheduler::current().now(), std::logic_error);
+    }
 }
 
 TEST(ManualClock, ThrowingTimerLeavesTheRestScheduled)

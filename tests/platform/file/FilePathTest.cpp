@@ -140,7 +140,7 @@ TEST(FilePath, NativePathOrUrlText)
 
 TEST(FilePath, AppUrlsNeedARuntime)
 {
-    ASSERT_FALSE(platform::Runtime::hasInstance());
+    ASSERT_FALSE(platform::Runtime::hasCurrent());
     EXPECT_EQ(fromUrl("app:/x"), std::nullopt);
     EXPECT_EQ(toUrl("/x", UrlScheme::App), std::nullopt);
     EXPECT_EQ(fromUrl("file:///x"), std::optional<std::string>("/x"));

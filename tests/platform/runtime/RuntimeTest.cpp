@@ -12,7 +12,7 @@ using testsupport::FakeRuntime;
 TEST(Runtime, FakeIsTheCurrentInstanceWithPrivateDirectories)
 {
     FakeRuntime rt;
-    EXPECT_EQ(&Runtime::instance(), &rt);
+    EXPECT_EQ(&Runtime::current(), &rt);
     EXPECT_NE(rt.storageDirectory(), rt.cacheDirectory());
     EXPECT_EQ(rt.storageDirectory().rfind(rt.root(), 0), 0u);
 }

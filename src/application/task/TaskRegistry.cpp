@@ -1,63 +1,53 @@
-#include "application/core/TaskRegistry.h"
+#include "application/task/TaskRegistry.h"
 
 #include "application/task/Task.h"
 
 #include <algorithm>
 
-namespace application::core {
-
-namespace {
-TaskRegistry* g_current = nullptr;
-}
+namespace application::task {
 
 TaskRegistry* TaskRegistry::current()
 {
-    return g_current;
+    return platform::Current<TaskRegistry>::get();
 }
 
-TaskRegistry::TaskRegistry()
-{
-    g_current = this;
-}
+TaskRegistry::TaskRegistry() = default;
 
-TaskRegistry::~TaskRegistry()
-{
-    if (g_current == this) g_current = nullptr;
-}
+TaskRegistry::~TaskRegistry() = default;
 
-bool TaskRegistry::contains(const task::Task& task) const
+bool TaskRegistry::contains(const Task& task) const
 {
     return std::any_of(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.task.get() == &task; });
 }
 
-void TaskRegistry::addTask(const std::shared_ptr<task::Task>& task)
+void TaskRegistry::addTask(const std::shared_ptr<Task>& task)
 {
     if (!task || contains(*task) || isDisposed()) return;
-    std::weak_ptr<task::Task> weak = task;
+    std::weak_ptr<Task> weak = task;
     auto listener = platform::makeListener(platform::guarded(*this, [this, weak](platform::Event&) {
         if (auto t = weak.lock()) removeTask(*t);
     }));
     _entries.push_back({task, listener});
-    for (const char* type : {task::Task::EVENT_COMPLETE, task::Task::EVENT_STOP, task::Task::EVENT_ERROR}) {
+    for (const char* type : {Task::EVENT_COMPLETE, Task::EVENT_STOP, Task::EVENT_ERROR}) {
         task->addEventListener(type, listener);
     }
 }
 
-void TaskRegistry::removeTask(const task::Task& task)
+void TaskRegistry::removeTask(const Task& task)
 {
     auto it = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.task.get() == &task; });
     if (it == _entries.end()) return;
     Entry entry = std::move(*it);
     _entries.erase(it);
-    for (const char* type : {task::Task::EVENT_COMPLETE, task::Task::EVENT_STOP, task::Task::EVENT_ERROR}) {
+    for (const char* type : {Task::EVENT_COMPLETE, Task::EVENT_STOP, Task::EVENT_ERROR}) {
         entry.task->removeEventListener(type, entry.listener);
     }
     if (_entries.empty() && !_killing) dispatchEventWith(EVENT_TASKS_EMPTY);
 }
 
-std::vector<std::shared_ptr<task::Task>> TaskRegistry::snapshot() const
+std::vector<std::shared_ptr<Task>> TaskRegistry::snapshot() const
 {
-    std::vector<std::shared_ptr<task::Task>> out;
+    std::vector<std::shared_ptr<Task>> out;
     out.reserve(_entries.size());
     for (const auto& e : _entries) out.push_back(e.task);
     return out;
@@ -90,8 +80,8 @@ void TaskRegistry::dispose()
 {
     if (isDisposed()) return;
     killTasks();
-    if (g_current == this) g_current = nullptr;
+    _current.leave();
     platform::EventDispatcher::dispose();
 }
 
-} // namespace application::core
+} // namespace application::task

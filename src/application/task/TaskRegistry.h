@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Current.h"
 #include "platform/core/EventDispatcher.h"
 
 #include <cstddef>
@@ -7,10 +8,8 @@
 #include <vector>
 
 namespace application::task {
-class Task;
-}
 
-namespace application::core {
+class Task;
 
 // The tasks that are running, held until each completes, fails, stops or is
 // killed; "TASKS-EMPTY" follows when the last one leaves. The application
@@ -19,21 +18,21 @@ class TaskRegistry : public platform::EventDispatcher {
 public:
     static constexpr const char* EVENT_TASKS_EMPTY = "TASKS-EMPTY";
 
-    // The registry that running tasks join; none when no registry exists.
-    // Constructing a registry makes it current.
+    // The registry that running tasks join: the newest one that is neither
+    // disposed nor destroyed; none when there is no such registry.
     static TaskRegistry* current();
 
     TaskRegistry();
     ~TaskRegistry() override;
 
     // Registers a task once and listens for its "complete", "stop" and "error".
-    void addTask(const std::shared_ptr<task::Task>& task);
+    void addTask(const std::shared_ptr<Task>& task);
     // Lets a task go; "TASKS-EMPTY" when it was the last (not within killTasks).
-    void removeTask(const task::Task& task);
+    void removeTask(const Task& task);
 
     bool hasTasks() const { return !_entries.empty(); }
     std::size_t size() const { return _entries.size(); }
-    bool contains(const task::Task& task) const;
+    bool contains(const Task& task) const;
 
     // Each walks over a snapshot, since stopping or killing a task removes it.
     void runTasks();
@@ -46,13 +45,14 @@ public:
 
 private:
     struct Entry {
-        std::shared_ptr<task::Task> task;
+        std::shared_ptr<Task> task;
         platform::Listener listener;
     };
-    std::vector<std::shared_ptr<task::Task>> snapshot() const;
+    std::vector<std::shared_ptr<Task>> snapshot() const;
 
     std::vector<Entry> _entries;
     bool _killing = false;
+    platform::Current<TaskRegistry> _current{*this};
 };
 
-} // namespace application::core
+} // namespace application::task
