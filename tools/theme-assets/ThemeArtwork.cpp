@@ -167,15 +167,15 @@ Draw body(QColor fill, QColor edge, double bottomShade, double radius)
 
 Draw whiteBody(QColor fill)
 {
-    return [fill](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 5, fill, BORDER, 1);
-    };
+    return [fill](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 5, fill, BORDER, 1); };
 }
 
 // An icon of a glyph on its own (normal grey, pressed blue).
 Draw glyphIcon(std::function<void(QPainter&, double, double, const QColor&)> glyph, bool down)
 {
-    return [glyph = std::move(glyph), down](QPainter& p, double w, double h) { glyph(p, w, h, down ? BLUE : GRAY_MEDIUM); };
+    return [glyph = std::move(glyph), down](QPainter& p, double w, double h) {
+        glyph(p, w, h, down ? BLUE : GRAY_MEDIUM);
+    };
 }
 
 // A key of the code keyboard: a dark rounded cap with its label.
@@ -221,7 +221,9 @@ std::vector<Picture> namedPictures()
         stroke(p, {{w / 2, 4.5}, {w / 2, 11}}, WHITE, 2.5);
         circle(p, {w / 2, 15}, 1.5, WHITE);
     });
-    add("icon-arrow-down", 16, 10, [](QPainter& p, double w, double h) { arrowHead(p, {1, 1, w - 2, h - 2}, 1, GRAY_MEDIUM); });
+    add("icon-arrow-down", 16, 10, [](QPainter& p, double w, double h) {
+        arrowHead(p, {1, 1, w - 2, h - 2}, 1, GRAY_MEDIUM);
+    });
     add("logo", 200, 60, [](QPainter& p, double w, double h) {
         // A neutral mark: a brand-blue tile with three rising bars and a wave.
         roundRect(p, QRectF(0, 0, h, h), 10, BLUE_VELMO);
@@ -262,9 +264,10 @@ std::vector<Picture> namedPictures()
     add("shadow-separator-two-third", 680, 12, shadow(60));
     add("shadow-separator-full-width", 1024, 12, shadow(60));
     add("block-video-button-thumb", 64, 64, videoButton(0, false));
-    for (const auto& [name, w, h, right] :
-         {std::tuple{"block-gallery-full-left-button", 40, 80, false}, std::tuple{"block-gallery-full-right-button", 40, 80, true},
-          std::tuple{"block-gallery-min-left-button", 30, 50, false}, std::tuple{"block-gallery-min-right-button", 30, 50, true}}) {
+    for (const auto& [name, w, h, right] : {std::tuple{"block-gallery-full-left-button", 40, 80, false},
+                                            std::tuple{"block-gallery-full-right-button", 40, 80, true},
+                                            std::tuple{"block-gallery-min-left-button", 30, 50, false},
+                                            std::tuple{"block-gallery-min-right-button", 30, 50, true}}) {
         add(name, w, h, [right = right](QPainter& p, double w, double h) {
             roundRect(p, QRectF(0, 0, w, h), 4, withAlpha(Qt::black, 110));
             chevron(p, QRectF(w * 0.35, h * 0.3, w * 0.3, h * 0.4), right, WHITE, 3);
@@ -278,7 +281,8 @@ std::vector<Picture> namedPictures()
     });
     auto document = [](QPainter& p, double w, double h, const QColor& c) {
         roundRect(p, QRectF(w * 0.2, h * 0.1, w * 0.6, h * 0.8), 2, Qt::transparent, c, 2);
-        for (int i = 0; i < 3; ++i) stroke(p, {{w * 0.32, h * (0.35 + i * 0.17)}, {w * 0.68, h * (0.35 + i * 0.17)}}, c, 1.5);
+        for (int i = 0; i < 3; ++i)
+            stroke(p, {{w * 0.32, h * (0.35 + i * 0.17)}, {w * 0.68, h * (0.35 + i * 0.17)}}, c, 1.5);
     };
     add("block-brochure-button-icon", 24, 24, glyphIcon(document, false));
     add("block-brochure-button-icon-down", 24, 24, glyphIcon(document, true));
@@ -345,7 +349,8 @@ std::vector<Picture> namedPictures()
     };
     add("button-rounded-right-icon", 30, 30, glyphIcon(roundRight, false));
     add("button-rounded-right-icon-down", 30, 30, glyphIcon(roundRight, true));
-    add("button-rounded-right-big", 60, 60, [roundRight](QPainter& p, double w, double h) { roundRight(p, w, h, BLUE); });
+    add("button-rounded-right-big", 60, 60,
+        [roundRight](QPainter& p, double w, double h) { roundRight(p, w, h, BLUE); });
     auto eye = [](QPainter& p, double w, double h, const QColor& c) {
         QPainterPath lid;
         lid.moveTo(2, h / 2);
@@ -386,8 +391,12 @@ std::vector<Picture> namedPictures()
             stroke(p, {{19, 15}, {19, 23}}, WHITE, 2);
         });
     }
-    add("pickerlist-button-icon", 16, 10, [](QPainter& p, double w, double h) { arrowHead(p, {1, 1, w - 2, h - 2}, 1, GRAY); });
-    add("callout-arrow-bottom-skin", 24, 12, [](QPainter& p, double w, double h) { arrowHead(p, {0, 0, w, h}, 1, BLUE_VELMO); });
+    add("pickerlist-button-icon", 16, 10, [](QPainter& p, double w, double h) {
+        arrowHead(p, {1, 1, w - 2, h - 2}, 1, GRAY);
+    });
+    add("callout-arrow-bottom-skin", 24, 12, [](QPainter& p, double w, double h) {
+        arrowHead(p, {0, 0, w, h}, 1, BLUE_VELMO);
+    });
     add("navigation-item-active", 112, 70, [](QPainter& p, double w, double h) {
         QLinearGradient g(0, 0, 0, h);
         g.setColorAt(0, QColor(0x1A, 0x4E, 0x7A));
@@ -418,12 +427,10 @@ std::vector<Picture> namedPictures()
             p.drawEllipse(QPointF(w * (0.15 + 0.18 * i), h * (0.8 - 0.12 * i)), 120.0 + 30 * i, 120.0 + 30 * i);
         }
     });
-    add("template-market-image-selection-box", 200, 140, [](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 6, WHITE, BORDER, 2);
-    });
-    add("template-market-image-selection-box-overlay", 200, 140, [](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 6, withAlpha(BLUE, 60), BLUE, 4);
-    });
+    add("template-market-image-selection-box", 200, 140,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 6, WHITE, BORDER, 2); });
+    add("template-market-image-selection-box-overlay", 200, 140,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 6, withAlpha(BLUE, 60), BLUE, 4); });
     add("template-market-button-show-all-icon", 24, 24, [](QPainter& p, double w, double h) {
         for (int i = 0; i < 4; ++i) roundRect(p, QRectF(3 + (i % 2) * 10, 3 + (i / 2) * 10, 8, 8), 1.5, WHITE);
     });
@@ -433,9 +440,8 @@ std::vector<Picture> namedPictures()
         p.setPen(QPen(GRAY, 1));
         p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
     });
-    add("button-arrow-right-small-icon", 12, 12, [](QPainter& p, double w, double h) {
-        chevron(p, QRectF(3.5, 2, 5, 8), true, WHITE, 2);
-    });
+    add("button-arrow-right-small-icon", 12, 12,
+        [](QPainter& p, double w, double h) { chevron(p, QRectF(3.5, 2, 5, 8), true, WHITE, 2); });
 
     // Nine-slice skins: corners and edges outside the centre rectangle.
     add("button-blue", 48, 48, body(BLUE, QColor(0x0C, 0x3A, 0x60), 4, 6));
@@ -446,9 +452,8 @@ std::vector<Picture> namedPictures()
     add("button-red-small", 34, 34, body(RED, QColor(0x96, 0x1C, 0x14), 3, 5));
     add("button-white", 38, 38, whiteBody(WHITE));
     add("button-white-down", 38, 38, whiteBody(QColor(0xE6, 0xE6, 0xE6)));
-    add("navigation-item-notepad-bubble", 33, 23, [](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 3, RED);
-    });
+    add("navigation-item-notepad-bubble", 33, 23,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 3, RED); });
     add("navigation-layer-button-skin", 3, 60, [](QPainter& p, double w, double h) {
         p.fillRect(QRectF(0, 0, w, h), QColor(0x0E, 0x3B, 0x60));
         p.fillRect(QRectF(0, h - 1, w, 1), QColor(0x2B, 0x5B, 0x84));
@@ -466,10 +471,10 @@ std::vector<Picture> namedPictures()
     add("progressbar-background-skin", 19, 18, [](QPainter& p, double w, double h) {
         roundRect(p, QRectF(0, 0, w, h), 5, QColor(0xE4, 0xE4, 0xE4), BORDER, 1);
     });
-    add("progressbar-fill-skin", 14, 14, [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 4, BLUE); });
-    add("textinput-white", 44, 44, [](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 4, WHITE, BORDER, 1);
-    });
+    add("progressbar-fill-skin", 14, 14,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 4, BLUE); });
+    add("textinput-white", 44, 44,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 4, WHITE, BORDER, 1); });
 
     // Three-slice skins.
     add("button-back", 36, 40, [](QPainter& p, double w, double h) {
@@ -487,19 +492,20 @@ std::vector<Picture> namedPictures()
         p.setBrush(QColor(0xE8, 0xE8, 0xE8));
         p.drawPath(path);
     });
-    add("vertical-scroll-bar-thumb", 6, 24, [](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 3, withAlpha(Qt::black, 110));
-    });
-    add("horizontal-scroll-bar-thumb", 24, 6, [](QPainter& p, double w, double h) {
-        roundRect(p, QRectF(0, 0, w, h), 3, withAlpha(Qt::black, 110));
-    });
+    add("vertical-scroll-bar-thumb", 6, 24,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 3, withAlpha(Qt::black, 110)); });
+    add("horizontal-scroll-bar-thumb", 24, 6,
+        [](QPainter& p, double w, double h) { roundRect(p, QRectF(0, 0, w, h), 3, withAlpha(Qt::black, 110)); });
     add("navigation-shadow", 4, 10, shadow(90));
-    add("gradient-gray", 4, 100, [](QPainter& p, double w, double h) {
-        QLinearGradient g(0, 0, 0, h);
-        g.setColorAt(0, WHITE);
-        g.setColorAt(1, QColor(0xE2, 0xE2, 0xE2));
-        p.fillRect(QRectF(0, 0, w, h), g);
-    }, Folder::Fixed);
+    add(
+        "gradient-gray", 4, 100,
+        [](QPainter& p, double w, double h) {
+            QLinearGradient g(0, 0, 0, h);
+            g.setColorAt(0, WHITE);
+            g.setColorAt(1, QColor(0xE2, 0xE2, 0xE2));
+            p.fillRect(QRectF(0, 0, w, h), g);
+        },
+        Folder::Fixed);
     return out;
 }
 
@@ -532,14 +538,24 @@ void addKeyboard(std::vector<Picture>& out, const QString& family)
                    }});
     using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
     const std::map<QString, Glyph> glyphs = {
-        {"btn-LEFT", [](QPainter& p, const QRectF& r, const QColor& c) { arrowHead(p, r.adjusted(6, 2, -6, -2), 2, c); }},
-        {"btn-RIGHT", [](QPainter& p, const QRectF& r, const QColor& c) { arrowHead(p, r.adjusted(6, 2, -6, -2), 0, c); }},
-        {"btn-CLOSE", [](QPainter& p, const QRectF& r, const QColor& c) {
+        {"btn-LEFT",
+         [](QPainter& p, const QRectF& r, const QColor& c) { arrowHead(p, r.adjusted(6, 2, -6, -2), 2, c); }},
+        {"btn-RIGHT",
+         [](QPainter& p, const QRectF& r, const QColor& c) { arrowHead(p, r.adjusted(6, 2, -6, -2), 0, c); }},
+        {"btn-CLOSE",
+         [](QPainter& p, const QRectF& r, const QColor& c) {
              // A chevron pointing down: the keyboard goes away.
-             stroke(p, {r.topLeft() + QPointF(2, 6), QPointF(r.center().x(), r.bottom() - 4), r.topRight() + QPointF(-2, 6)}, c, 3.5);
+             stroke(
+                 p,
+                 {r.topLeft() + QPointF(2, 6), QPointF(r.center().x(), r.bottom() - 4), r.topRight() + QPointF(-2, 6)},
+                 c, 3.5);
          }},
-        {"btn-DEL", [](QPainter& p, const QRectF& r, const QColor& c) {
-             polygon(p, {r.topLeft() + QPointF(8, 0), r.topRight(), r.bottomRight(), r.bottomLeft() + QPointF(8, 0), QPointF(r.left() - 4, r.center().y())}, c);
+        {"btn-DEL",
+         [](QPainter& p, const QRectF& r, const QColor& c) {
+             polygon(p,
+                     {r.topLeft() + QPointF(8, 0), r.topRight(), r.bottomRight(), r.bottomLeft() + QPointF(8, 0),
+                      QPointF(r.left() - 4, r.center().y())},
+                     c);
              cross(p, r.center() + QPointF(3, 0), 10, KEY, 2.5);
          }},
     };
@@ -551,8 +567,8 @@ void addKeyboard(std::vector<Picture>& out, const QString& family)
         const Glyph glyph = glyphs.count(s) ? glyphs.at(s) : Glyph{};
         const char* suffixes[] = {"-skin", "-skin-down", "-skin-disabled"};
         for (int state = 0; state < 3; ++state) {
-            out.push_back({s + suffixes[state], wide ? 200 : 80, 80, Folder::Definition,
-                           keySkin(label, glyph, state, family)});
+            out.push_back(
+                {s + suffixes[state], wide ? 200 : 80, 80, Folder::Definition, keySkin(label, glyph, state, family)});
         }
     }
 }

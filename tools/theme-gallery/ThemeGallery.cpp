@@ -24,9 +24,9 @@
 namespace themegallery {
 
 using platform::display::DisplayObject;
-using screen::theme::VelmoTheme;
 using platform::ui::Button;
 using platform::ui::Control;
+using screen::theme::VelmoTheme;
 
 namespace {
 
@@ -123,7 +123,8 @@ ThemeGallery::Parts ThemeGallery::build(VelmoTheme& theme, platform::display::St
     Column labels(root, theme, 16, 16, 288);
     labels.add(labelled(theme.getLabelHeadlineContent(), "Headline content"));
     labels.add(labelled(theme.getLabelHeadlineContent(true), "Headline, centred"));
-    labels.add(labelled(theme.getLabelContentRegular(), "Regular copy text in dark grey, wrapped over more than one line."));
+    labels.add(
+        labelled(theme.getLabelContentRegular(), "Regular copy text in dark grey, wrapped over more than one line."));
     labels.add(labelled(theme.getLabelContentRegular(true), "Regular copy, centred"));
     labels.add(labelled(theme.getLabelContentBold(), "Bold copy text"));
     labels.add(labelled(theme.getLabelContentBold(true), "Bold copy, centred"));
@@ -132,7 +133,8 @@ ThemeGallery::Parts ThemeGallery::build(VelmoTheme& theme, platform::display::St
     labels.add(labelled(theme.getProductSearchHistoricBigLabel(), "Historic, big"));
     // The popup title is white: on the brand blue.
     auto band = std::make_shared<platform::display::Sprite>();
-    band->addChild(std::make_shared<platform::display::Quad>(theme.scaled(288), theme.scaled(40), VelmoTheme::COLOR_BLUE_VELMO));
+    band->addChild(
+        std::make_shared<platform::display::Quad>(theme.scaled(288), theme.scaled(40), VelmoTheme::COLOR_BLUE_VELMO));
     auto title = labelled(theme.getLabelPopupTitle(), "Popup title");
     title->setWidth(theme.scaled(288));
     band->addChild(title);

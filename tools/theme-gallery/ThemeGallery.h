@@ -18,7 +18,7 @@ class ToggleGroup;
 namespace screen::theme {
 class VelmoTheme;
 class VelmoThemePickerList;
-} // namespace themegallery
+} // namespace screen::theme
 
 namespace themegallery {
 

@@ -63,18 +63,20 @@ void PresetInput::attach(const std::shared_ptr<platform::ui::TextInput>& input,
     state->preset = std::move(preset);
     // The button holds the state weakly: the input's listeners own it.
     std::weak_ptr<State> weak = state;
-    state->preset->addEventListener(platform::ui::Button::EVENT_TRIGGERED, platform::makeListener([weak](platform::Event&) {
-        auto s = weak.lock();
-        if (!s || !s->preset) return;
-        s->preset->setVisible(false);
-        s->input->setFocus();
-    }));
+    state->preset->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
+                                    platform::makeListener([weak](platform::Event&) {
+                                        auto s = weak.lock();
+                                        if (!s || !s->preset) return;
+                                        s->preset->setVisible(false);
+                                        s->input->setFocus();
+                                    }));
     input->addEventListener(DisplayObject::EVENT_ADDED_TO_STAGE, platform::makeListener([state](platform::Event& e) {
-        if (e.target() == state->input) state->onAdded();
-    }));
-    input->addEventListener(DisplayObject::EVENT_REMOVED_FROM_STAGE, platform::makeListener([state](platform::Event& e) {
-        if (e.target() == state->input) state->onRemoved();
-    }));
+                                if (e.target() == state->input) state->onAdded();
+                            }));
+    input->addEventListener(DisplayObject::EVENT_REMOVED_FROM_STAGE,
+                            platform::makeListener([state](platform::Event& e) {
+                                if (e.target() == state->input) state->onRemoved();
+                            }));
     input->addEventListener(platform::ui::TextInput::EVENT_FOCUS_IN,
                             platform::makeListener([state](platform::Event&) { state->onFocusIn(); }));
     input->addEventListener(platform::ui::TextInput::EVENT_FOCUS_OUT,

@@ -20,7 +20,8 @@ namespace screen::theme {
 // listeners, so it goes with the input.
 class PresetInput {
 public:
-    static void attach(const std::shared_ptr<platform::ui::TextInput>& input, std::shared_ptr<platform::ui::Button> preset);
+    static void attach(const std::shared_ptr<platform::ui::TextInput>& input,
+                       std::shared_ptr<platform::ui::Button> preset);
 };
 
 } // namespace screen::theme

@@ -33,9 +33,8 @@ inline constexpr std::array<std::string_view, 65> PLAIN = {
     "video-playback-play", "video-playback-play-down", "video-playback-pause", "video-playback-pause-down",
     "video-playback-close", "video-playback-close-down", "video-playback-slider-thumb",
     // the market screen
-    "template-market-background", "template-market-image-selection-box",
-    "template-market-image-selection-box-overlay", "template-market-button-show-all-icon",
-    "template-market-image-flag-fallback", "button-arrow-right-small-icon"};
+    "template-market-background", "template-market-image-selection-box", "template-market-image-selection-box-overlay",
+    "template-market-button-show-all-icon", "template-market-image-flag-fallback", "button-arrow-right-small-icon"};
 
 // A centre rectangle in "sd" texture pixels; "hd" doubles all four numbers.
 struct NineSlice {

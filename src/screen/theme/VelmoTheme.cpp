@@ -70,12 +70,10 @@ std::shared_ptr<platform::display::DisplayObject> ThemeTexture::makeSkin(double 
 {
     using namespace platform::display;
     switch (kind) {
-    case Kind::NineSlice:
-        return std::make_shared<NineSliceImage>(texture, centre, scale);
+    case Kind::NineSlice: return std::make_shared<NineSliceImage>(texture, centre, scale);
     case Kind::ThreeSlice:
         return std::make_shared<ThreeSliceImage>(texture, direction, firstRegion, middleRegion, scale);
-    case Kind::Plain:
-        break;
+    case Kind::Plain: break;
     }
     auto image = std::make_shared<Image>(texture);
     image->setScale(scale);
@@ -148,9 +146,8 @@ void VelmoTheme::_initialize()
 {
     auto self = std::static_pointer_cast<VelmoTheme>(shared_from_this());
     model::base::ThemeScale::setCurrent(self);
-    application::screen::Screen::setThemeScaleSource([life = lifeline(), raw = this] {
-        return life.alive() ? raw->scale() : application::screen::Screen::NONE;
-    });
+    application::screen::Screen::setThemeScaleSource(
+        [life = lifeline(), raw = this] { return life.alive() ? raw->scale() : application::screen::Screen::NONE; });
 
     _loadTextFormats();
     _setDefaults();
@@ -226,7 +223,8 @@ std::shared_ptr<platform::display::Texture> VelmoTheme::_textureOf(const std::st
 void VelmoTheme::_missing(const std::string& name) const
 {
 #ifndef NDEBUG
-    if (_reportedMissing.insert(name).second) qDebug().noquote() << "Theme picture missing:" << QString::fromStdString(name);
+    if (_reportedMissing.insert(name).second)
+        qDebug().noquote() << "Theme picture missing:" << QString::fromStdString(name);
 #else
     (void)name;
 #endif

@@ -40,25 +40,58 @@ std::shared_ptr<Image> VelmoTheme::_scaledImage(const std::string& name) const
     return image;
 }
 
-std::shared_ptr<Image> VelmoTheme::getLayerIconError() const { return _image("layer-icon-error"); }
-std::shared_ptr<Image> VelmoTheme::getSeparatorAlpha() const { return _image("separator-alpha"); }
-std::shared_ptr<Image> VelmoTheme::getShadowSeparator() const { return _image("shadow-separator"); }
-std::shared_ptr<Image> VelmoTheme::getShadowSeparatorWide() const { return _image("shadow-separator-wide"); }
-std::shared_ptr<Image> VelmoTheme::getShadowSeparatorDialogue() const { return _image("shadow-separator-dialogue"); }
+std::shared_ptr<Image> VelmoTheme::getLayerIconError() const
+{
+    return _image("layer-icon-error");
+}
+std::shared_ptr<Image> VelmoTheme::getSeparatorAlpha() const
+{
+    return _image("separator-alpha");
+}
+std::shared_ptr<Image> VelmoTheme::getShadowSeparator() const
+{
+    return _image("shadow-separator");
+}
+std::shared_ptr<Image> VelmoTheme::getShadowSeparatorWide() const
+{
+    return _image("shadow-separator-wide");
+}
+std::shared_ptr<Image> VelmoTheme::getShadowSeparatorDialogue() const
+{
+    return _image("shadow-separator-dialogue");
+}
 std::shared_ptr<Image> VelmoTheme::getShadowSeparatorDialogueAlpha() const
 {
     return _image("shadow-separator-dialogue-alpha");
 }
-std::shared_ptr<Image> VelmoTheme::getShadowSeparatorTwoThird() const { return _image("shadow-separator-two-third"); }
+std::shared_ptr<Image> VelmoTheme::getShadowSeparatorTwoThird() const
+{
+    return _image("shadow-separator-two-third");
+}
 std::shared_ptr<Image> VelmoTheme::getShadowSeparatorFullWidth() const
 {
     return _image("shadow-separator-full-width");
 }
-std::shared_ptr<Image> VelmoTheme::getIconClose() const { return _image("icon-close"); }
-std::shared_ptr<Image> VelmoTheme::getIconVideo() const { return _image("block-video-button-thumb"); }
-std::shared_ptr<Image> VelmoTheme::getIconUpdateNotify() const { return _image("icon-update-notify"); }
-std::shared_ptr<Image> VelmoTheme::getIconArrowDown() const { return _image("icon-arrow-down"); }
-std::shared_ptr<Image> VelmoTheme::getLogo() const { return _image("logo"); }
+std::shared_ptr<Image> VelmoTheme::getIconClose() const
+{
+    return _image("icon-close");
+}
+std::shared_ptr<Image> VelmoTheme::getIconVideo() const
+{
+    return _image("block-video-button-thumb");
+}
+std::shared_ptr<Image> VelmoTheme::getIconUpdateNotify() const
+{
+    return _image("icon-update-notify");
+}
+std::shared_ptr<Image> VelmoTheme::getIconArrowDown() const
+{
+    return _image("icon-arrow-down");
+}
+std::shared_ptr<Image> VelmoTheme::getLogo() const
+{
+    return _image("logo");
+}
 std::shared_ptr<Image> VelmoTheme::getBlockIconScrollerFullLeft() const
 {
     return _image("block-gallery-full-left-button");
@@ -79,7 +112,10 @@ std::shared_ptr<Image> VelmoTheme::getBlockImageBrochureImageBackground() const
 {
     return _image("block-brochure-image-background");
 }
-std::shared_ptr<Image> VelmoTheme::getBlockImageTolvoIconUser() const { return _image("template-tolvo-icon-user"); }
+std::shared_ptr<Image> VelmoTheme::getBlockImageTolvoIconUser() const
+{
+    return _image("template-tolvo-icon-user");
+}
 std::shared_ptr<Image> VelmoTheme::getBlockImageTolvoContextLogout() const
 {
     return _image("template-tolvo-context-logout");
@@ -160,9 +196,18 @@ std::shared_ptr<Label> VelmoTheme::getLabelPopupTitle() const
     return label;
 }
 
-std::shared_ptr<Label> VelmoTheme::getProductSearchTileLabel() const { return _wrappedLabel("arial-bold-black-smooth"); }
-std::shared_ptr<Label> VelmoTheme::getProductSearchHistoricSmallLabel() const { return _wrappedLabel("arial-blue"); }
-std::shared_ptr<Label> VelmoTheme::getProductSearchHistoricBigLabel() const { return _wrappedLabel("arial-blue-bold"); }
+std::shared_ptr<Label> VelmoTheme::getProductSearchTileLabel() const
+{
+    return _wrappedLabel("arial-bold-black-smooth");
+}
+std::shared_ptr<Label> VelmoTheme::getProductSearchHistoricSmallLabel() const
+{
+    return _wrappedLabel("arial-blue");
+}
+std::shared_ptr<Label> VelmoTheme::getProductSearchHistoricBigLabel() const
+{
+    return _wrappedLabel("arial-blue-bold");
+}
 
 std::shared_ptr<Button> VelmoTheme::_styledButton(const std::string& styleName) const
 {
@@ -175,20 +220,52 @@ std::shared_ptr<Button> VelmoTheme::getButton(bool centred) const
 {
     return _styledButton(centred ? "button-default-centered" : "button-default");
 }
-std::shared_ptr<Button> VelmoTheme::getButtonBlue() const { return _styledButton("button-blue"); }
-std::shared_ptr<Button> VelmoTheme::getButtonBlueSmall() const { return _styledButton("button-blue-small"); }
-std::shared_ptr<Button> VelmoTheme::getButtonRed() const { return _styledButton("button-red"); }
-std::shared_ptr<Button> VelmoTheme::getButtonRedSmall() const { return _styledButton("button-red-small"); }
-std::shared_ptr<Button> VelmoTheme::getButtonSearch() const { return _styledButton("button-search"); }
-std::shared_ptr<Button> VelmoTheme::getButtonNotepad() const { return _styledButton("button-notepad"); }
-std::shared_ptr<Button> VelmoTheme::getButtonRoundRight() const { return _styledButton("button-rounded-right"); }
-std::shared_ptr<Button> VelmoTheme::getButtonEye() const { return _styledButton("button-eye"); }
-std::shared_ptr<Button> VelmoTheme::getButtonShop() const { return _styledButton("button-shop"); }
-std::shared_ptr<Button> VelmoTheme::getButtonDownload() const { return _styledButton("button-download"); }
-std::shared_ptr<Button> VelmoTheme::getButtonBack() const { return _styledButton("button-back"); }
+std::shared_ptr<Button> VelmoTheme::getButtonBlue() const
+{
+    return _styledButton("button-blue");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonBlueSmall() const
+{
+    return _styledButton("button-blue-small");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonRed() const
+{
+    return _styledButton("button-red");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonRedSmall() const
+{
+    return _styledButton("button-red-small");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonSearch() const
+{
+    return _styledButton("button-search");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonNotepad() const
+{
+    return _styledButton("button-notepad");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonRoundRight() const
+{
+    return _styledButton("button-rounded-right");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonEye() const
+{
+    return _styledButton("button-eye");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonShop() const
+{
+    return _styledButton("button-shop");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonDownload() const
+{
+    return _styledButton("button-download");
+}
+std::shared_ptr<Button> VelmoTheme::getButtonBack() const
+{
+    return _styledButton("button-back");
+}
 
-void VelmoTheme::_iconLink(Button& button, const std::string& icon, const std::string& format, int gap,
-                           bool wrap) const
+void VelmoTheme::_iconLink(Button& button, const std::string& icon, const std::string& format, int gap, bool wrap) const
 {
     auto normal = _scaledImage(icon);
     const double w = std::floor(normal->width() + 0.5), h = std::floor(normal->height() + 0.5);

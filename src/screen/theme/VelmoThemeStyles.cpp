@@ -107,17 +107,48 @@ void VelmoTheme::_registerStyles()
     };
     const int s5 = scaled(5), s10 = scaled(10);
     const Skinned skinned[] = {
-        {"button-default", "button-white", "button-white-down", "arial-bold-gray", nullptr, {0, double(s10), 0, double(s10)}, 38},
-        {"button-default-centered", "button-white", "button-white-down", "arial-bold-gray-centered", nullptr,
-         {0, double(s10), 0, double(s10)}, 38},
-        {"button-blue", "button-blue", "button-blue-down", "arial-bold-white", "arial-bold-black-smooth",
-         {0, double(s10), double(s5), double(s10)}, 48},
-        {"button-blue-small", "button-blue-small", nullptr, "arial-bold-white", "arial-bold-black-smooth",
-         {0, double(s10), double(s5), double(s10)}, 34},
-        {"button-red", "button-red", "button-red-down", "arial-bold-white", nullptr,
-         {0, double(s10), double(s5), double(s10)}, 48},
-        {"button-red-small", "button-red-small", nullptr, "arial-bold-white", nullptr,
-         {0, double(s10), double(s5), double(s10)}, 34},
+        {"button-default",
+         "button-white",
+         "button-white-down",
+         "arial-bold-gray",
+         nullptr,
+         {0, double(s10), 0, double(s10)},
+         38},
+        {"button-default-centered",
+         "button-white",
+         "button-white-down",
+         "arial-bold-gray-centered",
+         nullptr,
+         {0, double(s10), 0, double(s10)},
+         38},
+        {"button-blue",
+         "button-blue",
+         "button-blue-down",
+         "arial-bold-white",
+         "arial-bold-black-smooth",
+         {0, double(s10), double(s5), double(s10)},
+         48},
+        {"button-blue-small",
+         "button-blue-small",
+         nullptr,
+         "arial-bold-white",
+         "arial-bold-black-smooth",
+         {0, double(s10), double(s5), double(s10)},
+         34},
+        {"button-red",
+         "button-red",
+         "button-red-down",
+         "arial-bold-white",
+         nullptr,
+         {0, double(s10), double(s5), double(s10)},
+         48},
+        {"button-red-small",
+         "button-red-small",
+         nullptr,
+         "arial-bold-white",
+         nullptr,
+         {0, double(s10), double(s5), double(s10)},
+         34},
     };
     auto skinnedStyle = [this](Button& b, const Skinned& s) {
         b.setDefaultSkin(_skin(s.skin));
@@ -171,7 +202,8 @@ void VelmoTheme::_registerStyles()
     for (const char* style : {"button-eye", "button-download"}) {
         const std::string icon = std::string(style) + "-icon";
         reg.operator()<Button>(style, [this, iconButton, icon](Button& b) {
-            const auto [w, h] = iconButton(b, icon, "arial-bold-gray-medium", Button::IconPosition::Right, Control::INF);
+            const auto [w, h] = iconButton(b, icon, "arial-bold-gray-medium", Button::IconPosition::Right,
+                                           Control::INF);
             b.setDefaultSkin(getFond(w, h));
             b.setPadding(Padding{double(scaled(10)), double(scaled(8)), double(scaled(7)), double(scaled(10))});
         });
@@ -191,7 +223,8 @@ void VelmoTheme::_registerStyles()
         auto life = lifeline();
         scroller.setVerticalScrollBarFactory([this, life]() -> std::shared_ptr<platform::ui::SimpleScrollBar> {
             if (!life.alive()) return nullptr;
-            auto bar = std::make_shared<platform::ui::SimpleScrollBar>(platform::ui::SimpleScrollBar::Direction::Vertical);
+            auto bar = std::make_shared<platform::ui::SimpleScrollBar>(
+                platform::ui::SimpleScrollBar::Direction::Vertical);
             if (auto thumb = _skin("vertical-scroll-bar-thumb")) {
                 thumb->setHeight(scaled(10));
                 bar->setThumbSkin(std::move(thumb));
@@ -202,8 +235,8 @@ void VelmoTheme::_registerStyles()
         });
         scroller.setHorizontalScrollBarFactory([this, life]() -> std::shared_ptr<platform::ui::SimpleScrollBar> {
             if (!life.alive()) return nullptr;
-            auto bar =
-                std::make_shared<platform::ui::SimpleScrollBar>(platform::ui::SimpleScrollBar::Direction::Horizontal);
+            auto bar = std::make_shared<platform::ui::SimpleScrollBar>(
+                platform::ui::SimpleScrollBar::Direction::Horizontal);
             if (auto thumb = _skin("horizontal-scroll-bar-thumb")) {
                 thumb->setWidth(scaled(10));
                 bar->setThumbSkin(std::move(thumb));
@@ -213,7 +246,8 @@ void VelmoTheme::_registerStyles()
             return bar;
         });
     };
-    reg.operator()<platform::ui::ScrollContainer>("", [scrollBars](platform::ui::ScrollContainer& c) { scrollBars(c); });
+    reg.operator()<platform::ui::ScrollContainer>("",
+                                                  [scrollBars](platform::ui::ScrollContainer& c) { scrollBars(c); });
     reg.operator()<platform::ui::List>("", [scrollBars](platform::ui::List& l) { scrollBars(l); });
 
     // The navigation bar's picker list and its rows.
@@ -233,24 +267,25 @@ void VelmoTheme::_registerStyles()
         list.setCustomItemRendererStyleName("navigation-list-renderer");
         scrollBars(list);
     });
-    reg.operator()<platform::ui::ListItemRenderer>("navigation-list-renderer", [this](platform::ui::ListItemRenderer& r) {
-        applyNewFormatOnProperties(r.defaultLabelProperties(), false, FONT_ARIAL, scaled(14), 0xE8ECEF);
-        auto skin = _skin("navigation-layer-button-skin");
-        const double h = skin ? roundHalfUp(skin->height()) : 0;
-        r.setDefaultSkin(std::move(skin));
-        r.setIconPosition(Button::IconPosition::Left);
-        r.setGap(scaled(18));
-        r.setHorizontalAlign(HorizontalAlign::Left);
-        r.setPadding(Padding{double(scaled(5)), double(scaled(21)), double(scaled(5)), double(scaled(21))});
-        r.setMinWidth(scaled(242));
-        r.setMinHeight(h);
-        r.setMinTouchWidth(scaled(242));
-        r.setMinTouchHeight(h);
-        r.setLabelField("text");
-        r.setIconField("icon");
-        r.setAccessoryField("accessory");
-        r.setAccessoryGap(scaled(5));
-    });
+    reg.operator()<platform::ui::ListItemRenderer>(
+        "navigation-list-renderer", [this](platform::ui::ListItemRenderer& r) {
+            applyNewFormatOnProperties(r.defaultLabelProperties(), false, FONT_ARIAL, scaled(14), 0xE8ECEF);
+            auto skin = _skin("navigation-layer-button-skin");
+            const double h = skin ? roundHalfUp(skin->height()) : 0;
+            r.setDefaultSkin(std::move(skin));
+            r.setIconPosition(Button::IconPosition::Left);
+            r.setGap(scaled(18));
+            r.setHorizontalAlign(HorizontalAlign::Left);
+            r.setPadding(Padding{double(scaled(5)), double(scaled(21)), double(scaled(5)), double(scaled(21))});
+            r.setMinWidth(scaled(242));
+            r.setMinHeight(h);
+            r.setMinTouchWidth(scaled(242));
+            r.setMinTouchHeight(h);
+            r.setLabelField("text");
+            r.setIconField("icon");
+            r.setAccessoryField("accessory");
+            r.setAccessoryGap(scaled(5));
+        });
 
     // Picker lists: the pop-up list and its renderers; the plain picker and
     // the theme's own (styles go by exact class).
@@ -273,8 +308,7 @@ void VelmoTheme::_registerStyles()
         picker.addEventListener(platform::ui::PickerList::EVENT_CHANGE,
                                 platform::makeListener(platform::guarded(*this, [this, &picker](platform::Event&) {
                                     if (!picker.buttonObject()) return;
-                                    applyNamedFormatOnProperties(picker.buttonObject()->defaultLabelProperties(),
-                                                                 false,
+                                    applyNamedFormatOnProperties(picker.buttonObject()->defaultLabelProperties(), false,
                                                                  picker.selectedIndex() < 0 ? "arial-bold-italic-gray"
                                                                                             : "arial-bold-darkgray");
                                 })));
@@ -300,7 +334,8 @@ void VelmoTheme::_registerStyles()
         b.setGap(Control::INF);
         b.setHorizontalAlign(HorizontalAlign::Left);
     };
-    reg.operator()<Button>(STYLE_PICKER_BUTTON, [pickerButton](Button& b) { pickerButton(b, "arial-bold-italic-gray"); });
+    reg.operator()<Button>(STYLE_PICKER_BUTTON,
+                           [pickerButton](Button& b) { pickerButton(b, "arial-bold-italic-gray"); });
     reg.operator()<Button>(STYLE_PICKER_BUTTON_DARKGRAY,
                            [pickerButton](Button& b) { pickerButton(b, "arial-bold-darkgray"); });
     reg.operator()<VelmoThemeItemRenderer>(STYLE_PICKER_RENDERER, [this](VelmoThemeItemRenderer& r) {

@@ -178,8 +178,8 @@ TEST_F(ThemeAssetsTest, TheKeyboardFitsATabletStageInBothDefinitions)
         // Rows 94 apart; the raised area from round(230 s) down to the
         // control row's bottom stays on the stage.
         EXPECT_LE(key("char-Q").height(), std::round(94 * c.scale));
-        const double bottom = std::round(230 * c.scale) + std::max(1.0, std::round(c.scale)) + std::round(26 * c.scale) +
-                              std::round(112 * c.scale) + std::round(285 * c.scale) + key("btn-OK").height();
+        const double bottom = std::round(230 * c.scale) + std::max(1.0, std::round(c.scale)) + std::round(26 * c.scale)
+                              + std::round(112 * c.scale) + std::round(285 * c.scale) + key("btn-OK").height();
         EXPECT_LE(bottom, c.stageH);
     }
 }
@@ -192,7 +192,8 @@ TEST_F(ThemeAssetsTest, PicturesAreNotBlank)
         ASSERT_FALSE(image.isNull()) << name;
         int opaque = 0;
         for (int y = 0; y < image.height(); y += std::max(1, image.height() / 16))
-            for (int x = 0; x < image.width(); x += std::max(1, image.width() / 16)) opaque += qAlpha(image.pixel(x, y)) > 0;
+            for (int x = 0; x < image.width(); x += std::max(1, image.width() / 16))
+                opaque += qAlpha(image.pixel(x, y)) > 0;
         EXPECT_GT(opaque, 0) << name;
     }
 }

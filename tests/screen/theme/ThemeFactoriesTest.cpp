@@ -136,8 +136,10 @@ TEST_F(ThemeFactoriesTest, ButtonsSetUpAtOnceCarryTheirIconsAndSizes)
         bool wrap;
     };
     const Case cases[] = {
-        {&VelmoTheme::getBlockButtonTolvoRegister, "template-tolvo-icon-register", nullptr, "arial-bold-darkgray", 10, false},
-        {&VelmoTheme::getBlockButtonTolvoLostpassword, "template-tolvo-icon-lostpassword", nullptr, "arial-bold-darkgray", 10, false},
+        {&VelmoTheme::getBlockButtonTolvoRegister, "template-tolvo-icon-register", nullptr, "arial-bold-darkgray", 10,
+         false},
+        {&VelmoTheme::getBlockButtonTolvoLostpassword, "template-tolvo-icon-lostpassword", nullptr,
+         "arial-bold-darkgray", 10, false},
         {&VelmoTheme::getBlockButtonBrochureLink, "block-brochure-button-icon", "block-brochure-button-icon-down",
          "arial-bold-black-smooth", 10, false},
         {&VelmoTheme::getBlockButtonVideoListLink, "block-video-list-button-icon", "block-video-list-button-icon-down",

@@ -50,7 +50,8 @@ protected:
     }
 };
 
-TextFormat format(const char* font, int size, std::uint32_t colour, bool bold, bool italic, TextAlign align, double leading)
+TextFormat format(const char* font, int size, std::uint32_t colour, bool bold, bool italic, TextAlign align,
+                  double leading)
 {
     TextFormat f;
     f.font = font;
@@ -83,10 +84,10 @@ TEST_F(ThemeFontsTest, OnlyTheExactSystemFontCountsForEveryLanguage)
     for (const Case& c : cases)
         EXPECT_EQ(theme->supportsFont(c.font, std::string(c.language)), c.supported) << c.font << " / " << c.language;
     int refused = 0;
-    for (const char* l : {"abk", "ara", "asm", "ava", "ben", "bih", "bod", "cre", "dzo", "fas", "guj",
-                          "hin", "hye", "iii", "iku", "jpn", "kan", "kas", "kat", "khm", "kor", "kur",
-                          "lao", "mal", "mar", "mya", "nep", "ori", "pan", "pli", "pus", "rus", "san",
-                          "snd", "tam", "tel", "tgk", "tha", "tir", "uig", "urd", "uzb", "yid", "zho"})
+    for (const char* l :
+         {"abk", "ara", "asm", "ava", "ben", "bih", "bod", "cre", "dzo", "fas", "guj", "hin", "hye", "iii", "iku",
+          "jpn", "kan", "kas", "kat", "khm", "kor", "kur", "lao", "mal", "mar", "mya", "nep", "ori", "pan", "pli",
+          "pus", "rus", "san", "snd", "tam", "tel", "tgk", "tha", "tir", "uig", "urd", "uzb", "yid", "zho"})
         refused += !theme->supportsFont(VelmoTheme::FONT_LINO240, std::string(l));
     EXPECT_EQ(refused, 44);
 }
@@ -227,9 +228,11 @@ TEST_F(ThemeFontsTest, TheNamedFormatsKeepTheScaleOfTheirMaking)
     const Case cases[] = {
         {"arial-regular-darkgray", format(VelmoTheme::FONT_ARIAL, 21, 0x797979, false, false, TextAlign::Left, 8)},
         {"arial-bold-italic-gray", format(VelmoTheme::FONT_ARIAL, 21, 0xB4B4B4, true, true, TextAlign::Left, 0)},
-        {"arial-bold-darkgray-centered", format(VelmoTheme::FONT_ARIAL, 21, 0x797979, true, false, TextAlign::Center, 8)},
+        {"arial-bold-darkgray-centered",
+         format(VelmoTheme::FONT_ARIAL, 21, 0x797979, true, false, TextAlign::Center, 8)},
         {"arial-italic-red-centered", format(VelmoTheme::FONT_ARIAL, 21, 0xE13024, false, true, TextAlign::Center, 0)},
-        {"headline-content-centered", format(VelmoTheme::FONT_LINO240, 32, 0x525252, false, false, TextAlign::Center, 8)},
+        {"headline-content-centered",
+         format(VelmoTheme::FONT_LINO240, 32, 0x525252, false, false, TextAlign::Center, 8)},
         {"popup-title", format(VelmoTheme::FONT_LINO240, 32, 0xFFFFFF, false, false, TextAlign::Center, 0)},
         {"context-menu-button-back", format(VelmoTheme::FONT_ARIAL, 21, 0x333333, true, false, TextAlign::Left, 0)},
         {"arial-blue-bold", format(VelmoTheme::FONT_ARIAL, 21, 0x4E627E, true, false, TextAlign::Left, 0)},
@@ -245,8 +248,8 @@ TEST_F(ThemeFontsTest, TheFourTypefacesAreRegisteredAndTheSystemFontIsNeverAnEmb
 {
     ASSERT_TRUE(screen::theme::registerThemeFonts());
     auto& fonts = platform::display::FontRegistry::instance();
-    for (const char* name : {VelmoTheme::FONT_LINO240, VelmoTheme::FONT_LINO530, VelmoTheme::FONT_LINO630,
-                             VelmoTheme::FONT_MONOSPACED}) {
+    for (const char* name :
+         {VelmoTheme::FONT_LINO240, VelmoTheme::FONT_LINO530, VelmoTheme::FONT_LINO630, VelmoTheme::FONT_MONOSPACED}) {
         EXPECT_TRUE(fonts.isRegistered(name)) << name;
         EXPECT_TRUE(fonts.families(name).value(0).startsWith("DejaVu")) << name;
     }

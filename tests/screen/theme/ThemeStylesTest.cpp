@@ -239,8 +239,8 @@ TEST_F(ThemeStylesTest, AnItemWithEnabledFalseCanBeNeitherPressedNorSelected)
 {
     loadTheme();
     auto picker = theme->getPickerList();
-    picker->setDataProvider(items({Value{{"text", "On"}}, Value{{"text", "Off"}, {"enabled", false}},
-                                   Value{{"text", "Plain"}}}));
+    picker->setDataProvider(
+        items({Value{{"text", "On"}}, Value{{"text", "Off"}, {"enabled", false}}, Value{{"text", "Plain"}}}));
     show(picker);
     picker->openList();
     frame();

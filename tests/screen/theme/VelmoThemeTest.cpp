@@ -40,10 +40,10 @@ long long tenths(double v)
 TEST(VelmoThemeMetricsTest, ScaleDefinitionAndDrawingScaleFollowTheShorterSide)
 {
     const MetricsCase cases[] = {
-        {1024, 600, 0.8, "sd", 0.8},   {1024, 768, 1.0, "sd", 1.0},  {1280, 800, 1.0, "sd", 1.0},
-        {1280, 960, 1.3, "sd", 1.3},   {1920, 1080, 1.4, "sd", 1.4}, {1113, 1900, 1.4, "sd", 1.4},
-        {1980, 1114, 1.5, "hd", 0.7},  {2048, 1152, 1.5, "hd", 0.8}, {1920, 1200, 1.6, "hd", 0.8},
-        {2048, 1536, 2.0, "hd", 1.0},  {2560, 1600, 2.1, "hd", 1.0},
+        {1024, 600, 0.8, "sd", 0.8},  {1024, 768, 1.0, "sd", 1.0},  {1280, 800, 1.0, "sd", 1.0},
+        {1280, 960, 1.3, "sd", 1.3},  {1920, 1080, 1.4, "sd", 1.4}, {1113, 1900, 1.4, "sd", 1.4},
+        {1980, 1114, 1.5, "hd", 0.7}, {2048, 1152, 1.5, "hd", 0.8}, {1920, 1200, 1.6, "hd", 0.8},
+        {2048, 1536, 2.0, "hd", 1.0}, {2560, 1600, 2.1, "hd", 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -73,9 +73,8 @@ TEST_F(VelmoThemeTest, LoadingReportsProgressBelowOneThenOneCompleteWithoutData)
     std::vector<double> ratios;
     int completes = 0;
     bool completeHadData = false;
-    theme->addEventListener(VelmoTheme::EVENT_PROGRESS, platform::makeListener([&](platform::Event& e) {
-                                ratios.push_back(*e.dataAs<double>());
-                            }));
+    theme->addEventListener(VelmoTheme::EVENT_PROGRESS,
+                            platform::makeListener([&](platform::Event& e) { ratios.push_back(*e.dataAs<double>()); }));
     theme->addEventListener(VelmoTheme::EVENT_COMPLETE, platform::makeListener([&](platform::Event& e) {
                                 ++completes;
                                 completeHadData = e.data().has_value();

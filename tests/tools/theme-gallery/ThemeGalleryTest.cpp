@@ -4,8 +4,8 @@
 #include "platform/display/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopUpManager.h"
-#include "theme-gallery/ThemeGallery.h"
 #include "screen/theme/VelmoThemePickerList.h"
+#include "theme-gallery/ThemeGallery.h"
 
 #include <QCoreApplication>
 
@@ -69,4 +69,3 @@ TEST_F(ThemeGalleryTest, RendersEveryFactoryHeadlessToPngInBothDefinitions)
         parts.root->removeChildren(0, -1, true);
     }
 }
-
