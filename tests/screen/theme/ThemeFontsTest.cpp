@@ -37,7 +37,7 @@ protected:
             preferences = std::make_unique<application::core::Preferences>(runConfig, *device);
             kol = std::make_shared<app::KolApp>(*device, *preferences, application::core::Version("1.0.0"));
         }
-        kol->build->language = language;
+        kol->build()->language = language;
     }
 
     // The format a label of a style takes on the stage.

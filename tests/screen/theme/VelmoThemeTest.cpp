@@ -263,16 +263,16 @@ TEST_F(VelmoThemeTest, WhileItLivesItIsTheModelsThemeScaleAndTheScreensScaleSour
     theme = VelmoTheme::create(*stage);
     EXPECT_EQ(&model::base::ThemeScale::current(), static_cast<const model::base::ThemeScale*>(theme.get()));
     EXPECT_EQ(model::base::ThemeScale::current().definition(), "hd");
-    EXPECT_EQ(tenths(std::make_shared<application::screen::Screen>()->scale), 20);
+    EXPECT_EQ(tenths(std::make_shared<application::screen::Screen>()->scale()), 20);
     theme->setScale(1.6);
     EXPECT_EQ(tenths(model::base::ThemeScale::current().scale()), 16);
-    EXPECT_EQ(tenths(std::make_shared<application::screen::Screen>()->scale), 16);
+    EXPECT_EQ(tenths(std::make_shared<application::screen::Screen>()->scale()), 16);
 
     theme->dispose();
     EXPECT_EQ(VelmoTheme::current(), nullptr);
     EXPECT_EQ(model::base::ThemeScale::current().scale(), 1.0);
     EXPECT_EQ(model::base::ThemeScale::current().definition(), "sd");
-    EXPECT_EQ(std::make_shared<application::screen::Screen>()->scale, 1.0);
+    EXPECT_EQ(std::make_shared<application::screen::Screen>()->scale(), 1.0);
 }
 
 TEST_F(VelmoThemeTest, AfterDisposeTheNextInstanceComputesAndLoadsAgain)
@@ -317,7 +317,7 @@ TEST_F(VelmoThemeTest, ARefusedSecondConstructionChangesNothing)
     }
     EXPECT_EQ(VelmoTheme::current(), theme);
     EXPECT_EQ(&model::base::ThemeScale::current(), static_cast<const model::base::ThemeScale*>(theme.get()));
-    EXPECT_EQ(tenths(std::make_shared<application::screen::Screen>()->scale), 12);
+    EXPECT_EQ(tenths(std::make_shared<application::screen::Screen>()->scale()), 12);
     EXPECT_EQ(platform::ui::Defaults::calloutStagePadding(), 3);
     EXPECT_TRUE(styles.hasStyle<platform::ui::Label>("probe"));
     EXPECT_TRUE(styles.hasStyle<platform::ui::Button>("button-blue"));
