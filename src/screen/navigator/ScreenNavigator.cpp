@@ -53,14 +53,12 @@ void requestGarbageCollection()
 
 // A linear fade of the object's alpha to `to`, with steps at its first
 // frame and at its end.
-void fade(DisplayObject& object, double to, std::function<void()> onStart, std::function<void()> onEnd,
-          std::shared_ptr<Tween> next = nullptr)
+void fade(DisplayObject& object, double to, std::function<void()> onStart, std::function<void()> onEnd)
 {
     auto tween = Tween::create(object, ScreenNavigator::TRANSITION_DURATION);
     tween->to("alpha", to);
     if (onStart) tween->onStart(std::move(onStart));
     if (onEnd) tween->onComplete(std::move(onEnd));
-    if (next) tween->chain(std::move(next));
     Juggler::main().add(tween);
 }
 
@@ -386,14 +384,13 @@ bool ScreenNavigator::popTemplate(bool immediate)
         }
         return true;
     }
-    std::shared_ptr<Tween> next;
-    if (previous) {
-        next = Tween::create(*previous, TRANSITION_DURATION);
-        next->to("alpha", 1);
-        next->onStart(platform::guarded(*this, inStart));
-        next->onComplete(platform::guarded(*this, inEnd));
-    }
-    fade(*current, 0, platform::guarded(*this, outStart), platform::guarded(*this, outEnd), next);
+    // The fade-in begins when the fade-out has ended (not as a chained
+    // tween: the fade-out's end disposes its target, which ends its chain).
+    auto outEndThenIn = [this, outEnd, previous, inStart, inEnd] {
+        outEnd();
+        if (previous) fade(*previous, 1, platform::guarded(*this, inStart), platform::guarded(*this, inEnd));
+    };
+    fade(*current, 0, platform::guarded(*this, outStart), platform::guarded(*this, outEndThenIn));
     return true;
 }
 
