@@ -146,6 +146,16 @@ Draw videoButton(int glyph, bool down)
     };
 }
 
+// A disc with a white plus (or minus) sign.
+Draw signDisc(QColor fill, bool plus)
+{
+    return [fill, plus](QPainter& p, double w, double h) {
+        circle(p, {w / 2, h / 2}, w / 2 - 1, fill);
+        stroke(p, {{5, h / 2}, {w - 5, h / 2}}, WHITE, 2);
+        if (plus) stroke(p, {{w / 2, 5}, {w / 2, h - 5}}, WHITE, 2);
+    };
+}
+
 // A button skin: a rounded body with a darker edge below (nine-slice).
 Draw body(QColor fill, QColor edge, double bottomShade, double radius)
 {
@@ -278,15 +288,8 @@ std::vector<Picture> namedPictures()
     };
     add("block-video-list-button-icon", 24, 24, glyphIcon(play, false));
     add("block-video-list-button-icon-down", 24, 24, glyphIcon(play, true));
-    add("block-faq-button-icon", 20, 20, [](QPainter& p, double w, double h) {
-        circle(p, {w / 2, h / 2}, w / 2 - 1, GRAY_MEDIUM);
-        stroke(p, {{5, h / 2}, {w - 5, h / 2}}, WHITE, 2);
-        stroke(p, {{w / 2, 5}, {w / 2, h - 5}}, WHITE, 2);
-    });
-    add("block-faq-button-icon-active", 20, 20, [](QPainter& p, double w, double h) {
-        circle(p, {w / 2, h / 2}, w / 2 - 1, BLUE);
-        stroke(p, {{5, h / 2}, {w - 5, h / 2}}, WHITE, 2);
-    });
+    add("block-faq-button-icon", 20, 20, signDisc(GRAY_MEDIUM, true));
+    add("block-faq-button-icon-active", 20, 20, signDisc(BLUE, false));
     add("template-tolvo-icon-user", 60, 60, [](QPainter& p, double w, double h) {
         circle(p, {w / 2, h / 2}, w / 2 - 1, FOND, BORDER, 1);
         circle(p, {w / 2, h * 0.38}, w * 0.16, GRAY_DARK);
@@ -303,11 +306,7 @@ std::vector<Picture> namedPictures()
         stroke(p, {{9, 12}, {21, 12}}, WHITE, 2);
         stroke(p, {{17, 8}, {21, 12}, {17, 16}}, WHITE, 2);
     });
-    add("template-tolvo-icon-register", 20, 20, [](QPainter& p, double w, double h) {
-        circle(p, {w / 2, h / 2}, w / 2 - 1, BLUE);
-        stroke(p, {{5, h / 2}, {w - 5, h / 2}}, WHITE, 2);
-        stroke(p, {{w / 2, 5}, {w / 2, h - 5}}, WHITE, 2);
-    });
+    add("template-tolvo-icon-register", 20, 20, signDisc(BLUE, true));
     add("template-tolvo-icon-lostpassword", 20, 20, [](QPainter& p, double w, double h) {
         circle(p, {w / 2, h / 2}, w / 2 - 1, BLUE);
         circle(p, {7, 10}, 3, Qt::transparent, WHITE, 1.8);

@@ -33,7 +33,7 @@ public:
     void connectTouches(platform::display::TouchProcessor& processor) override;
     // The window itself, for what lives in it besides the stage (native
     // views, the theme's window-wide settings).
-    platform::display::DisplayWindow* window() const override { return &_window; }
+    platform::display::DisplayWindow& window() const { return _window; }
 
 private:
     class Filter;

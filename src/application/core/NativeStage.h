@@ -7,7 +7,6 @@
 #include <memory>
 
 namespace platform::display {
-class DisplayWindow;
 class Stage;
 class TouchProcessor;
 } // namespace platform::display
@@ -45,10 +44,6 @@ public:
     // to the processor from now on. A surface without touch input of its own
     // has nothing to send; whoever drives it feeds the processor directly.
     virtual void connectTouches(platform::display::TouchProcessor& processor) { (void)processor; }
-
-    // The window the stage shows in, whose native-view layer holds text
-    // editors and native views; none without a window (headless).
-    virtual platform::display::DisplayWindow* window() const { return nullptr; }
 };
 
 // A native stage without a window, of a settable size: for tests and for

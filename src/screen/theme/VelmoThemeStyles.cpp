@@ -3,7 +3,7 @@
 
 #include "application/core/Application.h"
 #include "application/core/Boot.h"
-#include "application/core/NativeStage.h"
+#include "application/core/DisplayWindowStage.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Stage.h"
@@ -42,7 +42,10 @@ namespace {
 platform::display::DisplayWindow* applicationWindow()
 {
     auto* application = application::core::Application::instance();
-    return application ? application->boot().nativeStage().window() : nullptr;
+    auto* windowStage = application
+                            ? dynamic_cast<application::core::DisplayWindowStage*>(&application->boot().nativeStage())
+                            : nullptr;
+    return windowStage ? &windowStage->window() : nullptr;
 }
 
 double roundHalfUp(double v)

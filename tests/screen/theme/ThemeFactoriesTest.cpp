@@ -27,17 +27,6 @@ namespace {
 
 class ThemeFactoriesTest : public themetest::ThemeFixture {
 protected:
-    const platform::display::Texture* themeTexture(const char* name) const
-    {
-        const auto* t = theme->getTexture(name);
-        return t ? t->texture.get() : nullptr;
-    }
-    static const platform::display::Texture* textureOf(const platform::display::DisplayObject* o)
-    {
-        if (auto* i = dynamic_cast<const platform::display::Image*>(o)) return i->texture().get();
-        if (auto* s = dynamic_cast<const platform::display::SliceImage*>(o)) return s->texture().get();
-        return nullptr;
-    }
     // The preset button laid over an input: the child just above it.
     static Button* presetOf(const platform::ui::TextInput& input)
     {

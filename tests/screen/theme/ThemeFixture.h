@@ -3,6 +3,8 @@
 #include "application/screen/Screen.h"
 #include "model/base/ThemeScale.h"
 #include "platform/core/ManualClock.h"
+#include "platform/display/Image.h"
+#include "platform/display/SliceImage.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TouchProcessor.h"
@@ -108,6 +110,20 @@ protected:
         touches->touchBegan(id, at);
         clock.advance(50);
         touches->touchEnded(id, at);
+    }
+
+    // The texture a skin or icon draws, whatever kind of image it is.
+    static const platform::display::Texture* textureOf(const platform::display::DisplayObject* o)
+    {
+        if (auto* i = dynamic_cast<const platform::display::Image*>(o)) return i->texture().get();
+        if (auto* s = dynamic_cast<const platform::display::SliceImage*>(o)) return s->texture().get();
+        return nullptr;
+    }
+    // The texture the theme prepared under a name, or null.
+    const platform::display::Texture* themeTexture(const std::string& name) const
+    {
+        const auto* t = theme->getTexture(name);
+        return t ? t->texture.get() : nullptr;
     }
 };
 

@@ -38,18 +38,6 @@ protected:
         return out;
     }
 
-    // The texture a skin or icon draws, whatever kind of image it is.
-    static const platform::display::Texture* textureOf(const platform::display::DisplayObject* o)
-    {
-        if (auto* i = dynamic_cast<const platform::display::Image*>(o)) return i->texture().get();
-        if (auto* s = dynamic_cast<const platform::display::SliceImage*>(o)) return s->texture().get();
-        return nullptr;
-    }
-    const platform::display::Texture* themeTexture(const char* name) const
-    {
-        const auto* t = theme->getTexture(name);
-        return t ? t->texture.get() : nullptr;
-    }
     platform::display::TextFormat named(const char* name) const { return *theme->getTextFormat(name); }
 };
 

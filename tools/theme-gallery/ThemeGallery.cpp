@@ -1,4 +1,4 @@
-#include "screen/theme/ThemeGallery.h"
+#include "theme-gallery/ThemeGallery.h"
 
 #include "platform/core/Value.h"
 #include "platform/display/Image.h"
@@ -21,9 +21,10 @@
 
 #include <functional>
 
-namespace screen::theme {
+namespace themegallery {
 
 using platform::display::DisplayObject;
+using screen::theme::VelmoTheme;
 using platform::ui::Button;
 using platform::ui::Control;
 
@@ -225,4 +226,4 @@ ThemeGallery::Parts ThemeGallery::build(VelmoTheme& theme, platform::display::St
     return parts;
 }
 
-} // namespace screen::theme
+} // namespace themegallery

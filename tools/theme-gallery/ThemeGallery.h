@@ -16,9 +16,11 @@ class ToggleGroup;
 } // namespace platform::ui
 
 namespace screen::theme {
-
 class VelmoTheme;
 class VelmoThemePickerList;
+} // namespace themegallery
+
+namespace themegallery {
 
 // A scene of every control the theme's factories make, in its states, every
 // label style and the loader animation: for looking at the theme (headless
@@ -32,14 +34,14 @@ public:
         std::shared_ptr<platform::display::Sprite> root;
         // A blue button to hold down to show the pressed state.
         std::shared_ptr<platform::ui::Button> pressable;
-        std::shared_ptr<VelmoThemePickerList> picker;
+        std::shared_ptr<screen::theme::VelmoThemePickerList> picker;
         std::shared_ptr<platform::ui::TextInput> presetInput;
         std::shared_ptr<platform::display::MovieClip> loader;
         // The radios' group (radios hold their group weakly).
         std::shared_ptr<platform::ui::ToggleGroup> radios;
     };
 
-    static Parts build(VelmoTheme& theme, platform::display::Stage& stage);
+    static Parts build(screen::theme::VelmoTheme& theme, platform::display::Stage& stage);
 };
 
-} // namespace screen::theme
+} // namespace themegallery

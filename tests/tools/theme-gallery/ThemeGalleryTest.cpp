@@ -1,15 +1,15 @@
-#include "ThemeFixture.h"
+#include "screen/theme/ThemeFixture.h"
 
 #include "platform/display/MovieClip.h"
 #include "platform/display/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopUpManager.h"
-#include "screen/theme/ThemeGallery.h"
+#include "theme-gallery/ThemeGallery.h"
 #include "screen/theme/VelmoThemePickerList.h"
 
 #include <QCoreApplication>
 
-using screen::theme::ThemeGallery;
+using themegallery::ThemeGallery;
 
 namespace {
 
