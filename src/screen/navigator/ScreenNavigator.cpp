@@ -280,21 +280,9 @@ void ScreenNavigator::push(const Template& t, bool immediate, const Template& cu
         return;
     }
     const bool touchable = current->touchable();
-    auto outStart = [this, t, current] {
-        _manageContextMenu(t, current, PHASE_OLD_OUT);
-        current->setTouchable(false);
-        util::ScrollManager::free();
-        current->setAlpha(1);
-        current->setVisible(true);
-        current->stop();
-        _inTransitionOut = true;
-    };
+    auto outStart = [this, t, current] { fadeOutStart(t, current); };
     auto outEnd = [this, t, current, touchable, readyStep] {
-        _manageContextMenu(t, current, PHASE_OLD_OUT_COMPLETE);
-        current->setAlpha(0);
-        current->setVisible(false);
-        current->setTouchable(touchable);
-        _inTransitionOut = false;
+        fadeOutEnd(t, current, touchable);
         readyStep();
         current->unloadCondemnableContents();
     };
@@ -304,6 +292,26 @@ void ScreenNavigator::push(const Template& t, bool immediate, const Template& cu
         return;
     }
     fade(*current, 0, platform::guarded(*this, outStart), platform::guarded(*this, outEnd));
+}
+
+void ScreenNavigator::fadeOutStart(const Template& incoming, const Template& current)
+{
+    _manageContextMenu(incoming, current, PHASE_OLD_OUT);
+    current->setTouchable(false);
+    util::ScrollManager::free();
+    current->setAlpha(1);
+    current->setVisible(true);
+    current->stop();
+    _inTransitionOut = true;
+}
+
+void ScreenNavigator::fadeOutEnd(const Template& incoming, const Template& current, bool touchable)
+{
+    _manageContextMenu(incoming, current, PHASE_OLD_OUT_COMPLETE);
+    current->setAlpha(0);
+    current->setVisible(false);
+    current->setTouchable(touchable);
+    _inTransitionOut = false;
 }
 
 void ScreenNavigator::fadeIn(const Template& t, const Template& outgoing, bool immediate)
@@ -341,21 +349,9 @@ bool ScreenNavigator::popTemplate(bool immediate)
     const bool touchable = current->touchable();
     _busy = true;
 
-    auto outStart = [this, current, previous] {
-        _manageContextMenu(previous, current, PHASE_OLD_OUT);
-        current->setTouchable(false);
-        util::ScrollManager::free();
-        current->setAlpha(1);
-        current->setVisible(true);
-        current->stop();
-        _inTransitionOut = true;
-    };
+    auto outStart = [this, current, previous] { fadeOutStart(previous, current); };
     auto outEnd = [this, current, previous, touchable] {
-        _manageContextMenu(previous, current, PHASE_OLD_OUT_COMPLETE);
-        current->setAlpha(0);
-        current->setVisible(false);
-        current->setTouchable(touchable);
-        _inTransitionOut = false;
+        fadeOutEnd(previous, current, touchable);
         removeTemplate(current);
         if (!previous) _busy = false;
     };

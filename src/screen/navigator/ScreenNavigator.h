@@ -124,6 +124,9 @@ private:
     Item findItem(const Intent& intent) const;
     bool add(Template t, bool immediate);
     void push(const Template& t, bool immediate, const Template& current);
+    // The steps at the start and the end of a template's fade-out.
+    void fadeOutStart(const Template& incoming, const Template& current);
+    void fadeOutEnd(const Template& incoming, const Template& current, bool touchable);
     void fadeIn(const Template& t, const Template& outgoing, bool immediate);
     void removeTemplate(const Template& t);
     static bool sameSource(const Template& a, const Template& b);
