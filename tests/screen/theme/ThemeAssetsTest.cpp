@@ -1,5 +1,5 @@
 // The pictures the build draws into the install directory.
-#include "ThemeFixture.h"
+#include "support/screen/ThemeFixture.h"
 
 #include "screen/theme/ThemeTextureNames.h"
 

@@ -1,4 +1,4 @@
-#include "ThemeFixture.h"
+#include "support/screen/ThemeFixture.h"
 
 #include "app/KolApp.h"
 #include "application/core/Preferences.h"

@@ -1,4 +1,4 @@
-#include "ThemeFixture.h"
+#include "support/screen/ThemeFixture.h"
 
 #include "platform/display/Image.h"
 #include "platform/display/MovieClip.h"

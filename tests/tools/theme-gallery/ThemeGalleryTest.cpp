@@ -1,4 +1,4 @@
-#include "screen/theme/ThemeFixture.h"
+#include "support/screen/ThemeFixture.h"
 
 #include "platform/display/MovieClip.h"
 #include "platform/display/Renderer.h"
