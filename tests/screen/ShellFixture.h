@@ -8,13 +8,15 @@
 
 #include "app/KolApp.h"
 #include "application/core/Application.h"
-#include "application/core/BootFixture.h"
+#include "application/core/Boot.h"
+#include "application/core/NativeStage.h"
 #include "model/ModelParser.h"
 #include "model/base/ThemeScale.h"
 #include "model/template/ModelTemplateBase.h"
-#include "platform/anim/Juggler.h"
 #include "platform/core/ManualClock.h"
+#include "platform/display/Image.h"
 #include "platform/display/Stage.h"
+#include "platform/display/Texture.h"
 #include "platform/display/TouchProcessor.h"
 #include "platform/file/FilePath.h"
 #include "platform/ui/Defaults.h"
@@ -120,7 +122,7 @@ protected:
     testsupport::FakeRuntime runtime;
     platform::ManualClock clock;
     std::shared_ptr<application::core::HeadlessNativeStage> native;
-    std::unique_ptr<boottest::TestBoot> boot;
+    std::unique_ptr<application::core::Boot> boot;
     std::shared_ptr<app::KolApp> kol;
     // Whether templates made by the factory announce "ready".
     bool templatesAnnounceReady = true;
@@ -168,8 +170,10 @@ protected:
     {
         native = std::make_shared<application::core::HeadlessNativeStage>(width, height);
         runtime.setResolution(int(width), int(height));
-        boot = std::make_unique<boottest::TestBoot>(native);
-        boot->runConfig = boottest::profile(family, platform::Value{{"background-autoremove-disable", true}});
+        boot = std::make_unique<application::core::Boot>(native);
+        boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
+                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
+                                          {"device", {{"family", family}, {"type", "tablet"}}}};
         boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(splashPicture()); };
         native->resize(width, height);
         ASSERT_TRUE(testsupport::pumpUntil([this] { return root().state() == "run"; }));
