@@ -54,7 +54,7 @@ INSERT INTO matrix VALUES
 CREATE TABLE translations (key TEXT, value TEXT);
 INSERT INTO translations VALUES
  ('sap.A407.L1.name', 'brausen'),
- ('sap.A407.L3.name', 'Armaturen'),
+ ('sap.A407.L3.name', 'Wannen'),
  ('product-matrix.sidebar.areas.name', 'Bereich'),
  ('product-matrix.sidebar.bath.name', 'Bad'),
  ('product-matrix.sidebar.broken.name', 'Kaputt'),
