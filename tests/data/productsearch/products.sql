@@ -54,6 +54,7 @@ INSERT INTO matrix VALUES
 CREATE TABLE translations (key TEXT, value TEXT);
 INSERT INTO translations VALUES
  ('sap.A407.L1.name', 'brausen'),
+ ('sap.A426.mixer.name', 'Mischbatterie'),
  ('sap.A407.L3.name', 'Wannen'),
  ('product-matrix.sidebar.areas.name', 'Bereich'),
  ('product-matrix.sidebar.bath.name', 'Bad'),
