@@ -97,7 +97,8 @@ struct Tree {
 private:
     static void walk(const QString& abs, const QString& prefix, std::vector<std::string>& out)
     {
-        const auto infos = QDir(abs).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const auto infos = QDir(abs).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                   | QDir::System);
         for (const QFileInfo& info : infos) {
             const QString rel = prefix + info.fileName();
             if (info.isDir() && !info.isSymLink()) {

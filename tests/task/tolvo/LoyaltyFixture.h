@@ -9,7 +9,8 @@
 #include "app/KolApp.h"
 #include "app/tolvo/Tolvo.h"
 #include "application/core/Application.h"
-#include "application/core/BootFixture.h"
+#include "application/core/Boot.h"
+#include "application/core/NativeStage.h"
 #include "kol/BuildSettings.h"
 #include "platform/core/ManualClock.h"
 #include "platform/crypto/Blowfish.h"
@@ -113,7 +114,7 @@ protected:
         if (kolApp) kolApp->dispose();
         kolApp.reset();
         if (boot) boot->dispose();
-        boot = std::make_unique<boottest::TestBoot>(native);
+        boot = std::make_unique<application::core::Boot>(native);
         boot->runConfig = Value{{"application", Value::object()},
                                 {"configuration", {{"debug", false}, {"custom", std::move(custom)}}},
                                 {"device", {{"family", family}, {"type", "tablet"}}}};
@@ -182,7 +183,7 @@ protected:
     std::unique_ptr<platform::net::HttpClient> client;
     std::shared_ptr<application::core::HeadlessNativeStage> native =
         std::make_shared<application::core::HeadlessNativeStage>(1024, 768);
-    std::unique_ptr<boottest::TestBoot> boot;
+    std::unique_ptr<application::core::Boot> boot;
     std::shared_ptr<app::KolApp> kolApp;
 };
 
