@@ -14,8 +14,16 @@ namespace cipher {
 //
 // Construction never fails: whatever cannot be read leaves the part empty,
 // and what was read before stays ("rs" is kept when "c" does not decipher).
+// A text that nests arrays and objects deeper than MAX_NESTING levels counts
+// as unreadable.
 class CryptedResponseData {
 public:
+    static constexpr int MAX_NESTING = 64;
+
+    // Whether a JSON text nests arrays and objects deeper than MAX_NESTING
+    // (brackets inside strings do not count).
+    static bool nestsTooDeep(std::string_view text);
+
     // `key` deciphers a text "c"; none or empty means the configured key.
     explicit CryptedResponseData(std::string_view text, const std::optional<std::string>& key = std::nullopt);
 

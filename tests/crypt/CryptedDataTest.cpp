@@ -96,7 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NeitherPart", "{}", Value::object(), Value::object()},
         ReplyCase{"NotJson", "<html>502</html>", Value::object(), Value::object()},
         ReplyCase{"NoObject", R"(["rs","c"])", Value::object(), Value::object()},
-        ReplyCase{"Empty", "", Value::object(), Value::object()}),
+        ReplyCase{"Empty", "", Value::object(), Value::object()},
+        // Nesting beyond the limit is unreadable: copying such a value would
+        // exhaust the stack.
+        ReplyCase{"TooDeep", "{\"rs\":{},\"c\":" + std::string(5000, '[') + std::string(5000, ']') + "}",
+                  Value::object(), Value::object()},
+        ReplyCase{"DeciphersTooDeep", body(RS, Blowfish::encrypt(std::string(100, '[') + std::string(100, ']'), KEY)),
+                  RS, Value::object()},
+        ReplyCase{"BracketsInTextsDoNotCount", body(RS, Value{{"code", std::string(100, '[')}}), RS,
+                  Value{{"code", std::string(100, '[')}}}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(CryptedResponseDataKeyTest, WithoutAKeyTheConfiguredOneIsUsed)
