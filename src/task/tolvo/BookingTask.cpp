@@ -10,15 +10,10 @@ namespace task::tolvo {
 
 namespace {
 
-bool nonEmptyText(const platform::Value& v)
-{
-    return v.is_string() && !v.get_ref<const std::string&>().empty();
-}
-
 // Whether a reply's URL has one of the schemes and a host.
 bool hasScheme(const platform::Value& v, std::initializer_list<const char*> schemes)
 {
-    if (!nonEmptyText(v)) return false;
+    if (!InterfaceTask::isNonEmptyText(v)) return false;
     const QUrl url(QString::fromStdString(v.get<std::string>()), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return false;
     for (const char* scheme : schemes) {
@@ -85,7 +80,7 @@ bool BookingTask::_parseResponse(const platform::Value& response)
     };
     // Only a secure web page reaches the browser or the web view.
     if (const auto& url = platform::member(response, "webstage-url"); hasScheme(url, {"https"})) booking["url"] = url;
-    if (const auto& title = platform::member(response, "webstage-title"); nonEmptyText(title)) booking["title"] = title;
+    if (const auto& title = platform::member(response, "webstage-title"); isNonEmptyText(title)) booking["title"] = title;
     const auto& promotion = platform::member(response, "promotion");
     if (promotion.is_object() && promotion.contains("headline")) booking["promotion"] = promotionOf(promotion);
     _data["booking"] = std::move(booking);

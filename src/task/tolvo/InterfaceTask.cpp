@@ -95,6 +95,11 @@ cipher::CryptedRequestData InterfaceTask::_envelope(const std::string& method, c
     return envelope;
 }
 
+bool InterfaceTask::isNonEmptyText(const platform::Value& value)
+{
+    return value.is_string() && !value.get_ref<const std::string&>().empty();
+}
+
 std::optional<std::string> InterfaceTask::_text(const std::string& key) const
 {
     const auto& resources = _tolvo->resources();

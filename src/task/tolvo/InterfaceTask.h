@@ -83,6 +83,9 @@ public:
     // failure without a reply never does.
     bool replyEndsLogin() const;
 
+    // Whether a reply's value is a non-empty text.
+    static bool isNonEmptyText(const platform::Value& value);
+
 protected:
     InterfaceTask();
 

@@ -9,15 +9,6 @@
 
 namespace task::tolvo {
 
-namespace {
-
-bool nonEmptyText(const platform::Value& v)
-{
-    return v.is_string() && !v.get_ref<const std::string&>().empty();
-}
-
-} // namespace
-
 LoginTask::LoginTask(std::string user, std::string password) : _user(std::move(user)), _password(std::move(password))
 {
 }
@@ -53,7 +44,7 @@ bool LoginTask::_parseResponse(const platform::Value& response)
     const auto& device = platform::member(response, "device-key");
     const auto& key = platform::member(response, "encryption-key");
     const auto& user = platform::member(response, "user-id");
-    if (!nonEmptyText(device) || !nonEmptyText(key) || !nonEmptyText(user)) return false;
+    if (!isNonEmptyText(device) || !isNonEmptyText(key) || !isNonEmptyText(user)) return false;
     _data["token"] = platform::Value{{"deviceNumber", device}, {"personalKey", key}, {"userId", user}};
     return true;
 }

@@ -109,6 +109,16 @@ protected:
     {
         return Task::create<LoginTask>(service->state().account.user, service->state().account.password);
     }
+    // A login whose reply stalls after its head, once the service has it.
+    std::shared_ptr<LoginTask> stalledLogin(TaskLog& log)
+    {
+        service->scriptFault(LoyaltyFault::stall());
+        auto task = demoLogin();
+        log.attach(*task);
+        task->run();
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return server.requests().size() == 1; }));
+        return task;
+    }
 };
 
 TEST_F(RequestTaskTest, AClearReplyIsReadWithoutDeciphering)
@@ -123,12 +133,8 @@ TEST_F(RequestTaskTest, AClearReplyIsReadWithoutDeciphering)
 
 TEST_F(RequestTaskTest, AStallEndsAsATimeoutByTheHttpLayersTimeOut)
 {
-    service->scriptFault(LoyaltyFault::stall());
-    auto task = demoLogin();
     TaskLog log;
-    log.attach(*task);
-    task->run();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.requests().size() == 1; }));
+    auto task = stalledLogin(log);
     testsupport::pumpPending();
     EXPECT_FALSE(log.ended());
     clock.advance(platform::net::Request().inactivityTimeoutMs + 1);
@@ -139,12 +145,8 @@ TEST_F(RequestTaskTest, AStallEndsAsATimeoutByTheHttpLayersTimeOut)
 
 TEST_F(RequestTaskTest, KillInFlightClosesTheConnectionAndNothingFollows)
 {
-    service->scriptFault(LoyaltyFault::stall());
-    auto task = demoLogin();
     TaskLog log;
-    log.attach(*task);
-    task->run();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.requests().size() == 1; }));
+    auto task = stalledLogin(log);
     const int closedBefore = server.connectionsClosed();
     task->kill();
     EXPECT_EQ(task->state(), "kill");
@@ -210,12 +212,8 @@ TEST_F(RequestTaskTest, RunWhileRunningDoesNothing)
 
 TEST_F(RequestTaskTest, StopClosesTheConnectionAndTheTaskCanRunAgain)
 {
-    service->scriptFault(LoyaltyFault::stall());
-    auto task = demoLogin();
     TaskLog log;
-    log.attach(*task);
-    task->run();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return server.requests().size() == 1; }));
+    auto task = stalledLogin(log);
     task->stop();
     EXPECT_EQ(log.entries, (std::vector<std::string>{"run@run", "stop@stop"}));
     EXPECT_TRUE(task->isRetryable());
