@@ -1,7 +1,7 @@
 #include "Main.h"
 
 #include "BackgroundInit.h"
-#include "application/screen/Dispatcher.h"
+#include "screen/Dispatcher.h"
 #include "kol/BuildSettings.h"
 
 #include <algorithm>
@@ -36,6 +36,6 @@ Main::Main(std::shared_ptr<application::core::NativeStage> nativeStage) : Boot(s
     _runConfigProfiles["ANDROID-TABLET"] = profile("android", "tablet");
     _BACKGROUND = BackgroundInit::getBackground();
     runConfig = _runConfigProfiles.at(profileName(FAMILY, TYPE));
-    // The framework's screen root until the app's own takes its place.
-    ScreenDispatcher = [] { return std::make_shared<application::screen::Dispatcher>(); };
+    // The app's screen root, with the start-up picture of this screen as its splash.
+    ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(BackgroundInit::getBackground()); };
 }

@@ -55,8 +55,7 @@ int main(int argc, char** argv)
     QCommandLineOption stateOption("state", "The state file.", "file", KOL_DEMO_STATE_FILE);
     QCommandLineOption resetOption("reset", "Start the state again from the initial state, and quit.");
     QCommandLineOption faultsOption("faults", "JSON list of faults to play, in order.", "file");
-    QCommandLineOption tlsDirOption("tls-dir", "Folder for the authority's certificate.", "folder",
-                                    KOL_DEMO_BUILD_DIR);
+    QCommandLineOption tlsDirOption("tls-dir", "Folder for the authority's certificate.", "folder", KOL_DEMO_BUILD_DIR);
     parser.addOptions({portOption, stateOption, resetOption, faultsOption, tlsDirOption});
     parser.process(app);
 
@@ -69,14 +68,13 @@ int main(int argc, char** argv)
         return fail("cannot make the folder of " + statePath);
 
     // A reset needs no readable state: the file is made again from the initial one.
-    if (parser.isSet(resetOption) && platform::file::exists(statePath)
-        && !platform::file::deleteFile(statePath).ok())
+    if (parser.isSet(resetOption) && platform::file::exists(statePath) && !platform::file::deleteFile(statePath).ok())
         return fail("cannot remove " + statePath);
 
     std::unique_ptr<LoyaltyService> service;
     try {
-        service = std::make_unique<LoyaltyService>(LoyaltyService::Options{
-            kol::build::CRYPT_KEY, statePath, KOL_DEMO_INITIAL_STATE, {}, {}});
+        service = std::make_unique<LoyaltyService>(
+            LoyaltyService::Options{kol::build::CRYPT_KEY, statePath, KOL_DEMO_INITIAL_STATE, {}, {}});
         if (parser.isSet(resetOption)) {
             std::printf("loyalty state reset: %s\n", statePath.c_str());
             return 0;

@@ -22,7 +22,10 @@ namespace {
 
 const std::string INITIAL = std::string(KOL_DEMO_SOURCE_DIR) + "/loyalty/initial-state.json";
 
-bool startsWithEc(const std::string& code) { return code.rfind("EC-", 0) == 0; }
+bool startsWithEc(const std::string& code)
+{
+    return code.rfind("EC-", 0) == 0;
+}
 
 } // namespace
 
@@ -35,14 +38,17 @@ TEST(DemoLoyaltyState, HoldsWhatTheLoyaltyScreensShow)
     EXPECT_GT(s.account.balance, 0u);
 
     const auto bookable = [](const auto& c) { return !c.booked; };
-    EXPECT_TRUE(std::any_of(s.codes.begin(), s.codes.end(), [&](const auto& c) { return bookable(c) && startsWithEc(c.code); }));
-    EXPECT_TRUE(std::any_of(s.codes.begin(), s.codes.end(), [&](const auto& c) { return bookable(c) && !startsWithEc(c.code); }));
+    EXPECT_TRUE(std::any_of(s.codes.begin(), s.codes.end(),
+                            [&](const auto& c) { return bookable(c) && startsWithEc(c.code); }));
+    EXPECT_TRUE(std::any_of(s.codes.begin(), s.codes.end(),
+                            [&](const auto& c) { return bookable(c) && !startsWithEc(c.code); }));
     for (const auto& c : s.codes) {
         SCOPED_TRACE(c.code);
         EXPECT_GT(c.value, 0u);
         // Only what the on-screen keyboard can type.
-        EXPECT_TRUE(std::all_of(c.code.begin(), c.code.end(),
-                                [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-'; }));
+        EXPECT_TRUE(std::all_of(c.code.begin(), c.code.end(), [](char ch) {
+            return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+        }));
     }
 
     EXPECT_TRUE(std::any_of(s.devices.begin(), s.devices.end(), [](const auto& d) { return !d.released; }));
@@ -66,8 +72,8 @@ TEST(DemoLoyaltyState, TheDemoAccountLogsInAndBooksAPromotionCode)
     testsupport::http::TestCertificateAuthority authority;
     testsupport::http::HttpServer server;
     server.listenTls(authority.issue());
-    LoyaltyService service({key, dir.filePath("state.json").toStdString(), INITIAL, server.baseUrl(),
-                            [&] { return clock.wallClock(); }});
+    LoyaltyService service(
+        {key, dir.filePath("state.json").toStdString(), INITIAL, server.baseUrl(), [&] { return clock.wallClock(); }});
     service.mount(server);
     LoyaltyTestClient client(server.url(LoyaltyService::PATH), authority.certificatePem(), key);
 
@@ -85,6 +91,7 @@ TEST(DemoLoyaltyState, TheDemoAccountLogsInAndBooksAPromotionCode)
     const Exchange booked = client.book(device, codeText);
     ASSERT_EQ(booked.code(), codes::OK) << booked.body;
     EXPECT_EQ(booked.response().at("account-balance"), balance);
-    const std::string url = booked.response().at("promotion").at("images").at("small").at("sd").at("url").get<std::string>();
+    const std::string url =
+        booked.response().at("promotion").at("images").at("small").at("sd").at("url").get<std::string>();
     EXPECT_EQ(url.rfind(server.baseUrl() + "/", 0), 0u) << url;
 }

@@ -25,7 +25,7 @@ namespace codes = testsupport::loyalty::codes;
 
 namespace {
 
-const std::string KEY = "Demo+Key=0123456789abcdefghijk#~";  // 32 printable characters
+const std::string KEY = "Demo+Key=0123456789abcdefghijk#~"; // 32 printable characters
 const std::string WRONG_KEY = "Other-Key_0123456789abcdefghij!?";
 
 // A small state: the account, a device in use and a released one, a code
@@ -84,7 +84,7 @@ protected:
         return false;
     }
 
-    platform::ManualClock clock{1798809300000.0};  // 2027-01-01 13:15 UTC
+    platform::ManualClock clock{1798809300000.0}; // 2027-01-01 13:15 UTC
     QTemporaryDir dir;
     std::string initialPath;
     std::string statePath;
@@ -104,8 +104,7 @@ TEST(LoyaltyTestClientCipher, SealsThePublishedCbcVector)
     const std::string key = hexBytes("0123456789abcdeff0e1d2c3b4a59687");
     const std::string vector = hexBytes("fedcba9876543210");
     const std::string plain = "7654321 Now is the time for ";
-    const std::string expected =
-        vector + hexBytes("6b77b4d63006dee605b156e27403979358deb9e7154616d959f1652bd5ff92cc");
+    const std::string expected = vector + hexBytes("6b77b4d63006dee605b156e27403979358deb9e7154616d959f1652bd5ff92cc");
 
     EXPECT_EQ(LoyaltyTestClient::seal(plain, key, vector), platform::crypto::base64Encode(expected));
     EXPECT_EQ(LoyaltyTestClient::open(platform::crypto::base64Encode(expected), key), plain);
@@ -137,14 +136,14 @@ TEST_F(LoyaltyServiceTest, LogsInBooksOnceAndReleasesTheDevice)
 
     const Exchange account = client->information(device);
     ASSERT_EQ(account.code(), codes::OK) << account.body;
-    EXPECT_EQ(account.response(), (Value{{"title", "Frau"},
-                                         {"first-name", "Anna"},
-                                         {"last-name", "Größer"},
-                                         {"company", "Bad & Wärme KG"},
-                                         {"account-balance", 1000},
-                                         {"information",
-                                          {{"point-expiration",
-                                            {{"copy", "100 Tolvos verfallen bald"}, {"button", "Einlösen"}}}}}}));
+    EXPECT_EQ(account.response(),
+              (Value{{"title", "Frau"},
+                     {"first-name", "Anna"},
+                     {"last-name", "Größer"},
+                     {"company", "Bad & Wärme KG"},
+                     {"account-balance", 1000},
+                     {"information",
+                      {{"point-expiration", {{"copy", "100 Tolvos verfallen bald"}, {"button", "Einlösen"}}}}}}));
 
     const Exchange booked = client->book(device, "PLAIN123");
     ASSERT_EQ(booked.code(), codes::OK) << booked.body;
@@ -155,11 +154,18 @@ TEST_F(LoyaltyServiceTest, LogsInBooksOnceAndReleasesTheDevice)
 
     const Exchange history = client->history(device, 2);
     ASSERT_EQ(history.code(), codes::OK) << history.body;
-    EXPECT_EQ(history.response().at("entries"),
-              (Value::array({Value{{"day", "01.01.2027"}, {"time", "13:15"}, {"code", "PLAIN123"},
-                                   {"text", "Brausethermostat"}, {"value", 150}, {"type", "deposit"}},
-                             Value{{"day", "01.12.2026"}, {"time", "09:15"}, {"code", "USED0001"},
-                                   {"text", "Spülkasten"}, {"value", 80}, {"type", "deposit"}}})));
+    EXPECT_EQ(history.response().at("entries"), (Value::array({Value{{"day", "01.01.2027"},
+                                                                     {"time", "13:15"},
+                                                                     {"code", "PLAIN123"},
+                                                                     {"text", "Brausethermostat"},
+                                                                     {"value", 150},
+                                                                     {"type", "deposit"}},
+                                                               Value{{"day", "01.12.2026"},
+                                                                     {"time", "09:15"},
+                                                                     {"code", "USED0001"},
+                                                                     {"text", "Spülkasten"},
+                                                                     {"value", 80},
+                                                                     {"type", "deposit"}}})));
 
     const Exchange released = client->release(device);
     EXPECT_EQ(released.code(), codes::OK) << released.body;
@@ -194,18 +200,17 @@ TEST_F(LoyaltyServiceTest, BookingACodeWithThePromotionSendsItWithAbsoluteAddres
     const Exchange booked = client->book(DEVICE_A, "EC-PROMO-1");
     ASSERT_EQ(booked.code(), codes::OK) << booked.body;
     const std::string base = server.baseUrl();
-    EXPECT_EQ(booked.response(),
-              (Value{{"account-balance", 1500},
-                     {"code-value", 500},
-                     {"promotion",
-                      {{"headline", "Doppelte Tolvos"},
-                       {"subline", "Bis Ende März"},
-                       {"images",
-                        {{"small",
-                          {{"sd", {{"url", base + "/tolvo/promotion/small-sd.png"}}},
-                           {"hd", {{"url", "https://cdn.example/small-hd.png"}}}}}}}}},
-                     {"webstage-url", base + "/tolvo/promotion/index.html"},
-                     {"webstage-title", "Aktion"}}));
+    EXPECT_EQ(booked.response(), (Value{{"account-balance", 1500},
+                                        {"code-value", 500},
+                                        {"promotion",
+                                         {{"headline", "Doppelte Tolvos"},
+                                          {"subline", "Bis Ende März"},
+                                          {"images",
+                                           {{"small",
+                                             {{"sd", {{"url", base + "/tolvo/promotion/small-sd.png"}}},
+                                              {"hd", {{"url", "https://cdn.example/small-hd.png"}}}}}}}}},
+                                        {"webstage-url", base + "/tolvo/promotion/index.html"},
+                                        {"webstage-title", "Aktion"}}));
 }
 
 // Refusals come with codes of their own; those that end the login end in X.
@@ -223,12 +228,17 @@ TEST_F(LoyaltyServiceTest, RefusesWithItsOwnCodes)
         {"verification of an unknown device", [&] { return client->verify(unknown); }, codes::DEVICE_UNKNOWN},
         {"verification of a released device", [&] { return client->verify(DEVICE_R); }, codes::DEVICE_RELEASED},
         {"verification with a wrong digest",
-         [&] { return client->verify({"DEV-A", "another personal key", "TV-1"}); }, codes::DIGEST_WRONG},
-        {"verification with a wrong user id", [&] { return client->verify({"DEV-A", "personal key A", "TV-2"}); },
+         [&] {
+             return client->verify({"DEV-A", "another personal key", "TV-1"});
+         },
+         codes::DIGEST_WRONG},
+        {"verification with a wrong user id",
+         [&] {
+             return client->verify({"DEV-A", "personal key A", "TV-2"});
+         },
          codes::USER_ID_WRONG},
         {"account of a released device", [&] { return client->information(DEVICE_R); }, codes::DEVICE_RELEASED},
-        {"booking from a released device", [&] { return client->book(DEVICE_R, "PLAIN123"); },
-         codes::DEVICE_RELEASED},
+        {"booking from a released device", [&] { return client->book(DEVICE_R, "PLAIN123"); }, codes::DEVICE_RELEASED},
         {"unknown code", [&] { return client->book(DEVICE_A, "NOPE0000"); }, codes::CODE_UNKNOWN},
         {"code booked before", [&] { return client->book(DEVICE_A, "USED0001"); }, codes::CODE_BOOKED},
         {"code in another letter case", [&] { return client->book(DEVICE_A, "plain123"); }, codes::CODE_UNKNOWN},
@@ -265,11 +275,13 @@ TEST_F(LoyaltyServiceTest, RefusesARequestUnderAWrongKey)
     EXPECT_EQ(wrongConfigured.code(), codes::UNREADABLE) << wrongConfigured.body;
 
     Value booking{{"method", "/account/booking/"}, {"parameters", {{"direction", "deposit"}, {"code", "PLAIN123"}}}};
-    const Exchange wrongPersonal = client->post(client->devicePublic(DEVICE_A), booking, WRONG_KEY, DEVICE_A.personalKey);
+    const Exchange wrongPersonal = client->post(client->devicePublic(DEVICE_A), booking, WRONG_KEY,
+                                                DEVICE_A.personalKey);
     EXPECT_EQ(wrongPersonal.code(), codes::UNREADABLE) << wrongPersonal.body;
 
     // An account request under the configured key instead of the personal one.
-    const Exchange configuredForPersonal = client->post(client->devicePublic(DEVICE_A), booking, KEY, DEVICE_A.personalKey);
+    const Exchange configuredForPersonal = client->post(client->devicePublic(DEVICE_A), booking, KEY,
+                                                        DEVICE_A.personalKey);
     EXPECT_EQ(configuredForPersonal.code(), codes::UNREADABLE);
 
     EXPECT_TRUE(bookable("PLAIN123"));
@@ -286,8 +298,14 @@ TEST_F(LoyaltyServiceTest, RefusesRequestsWhoseMembersDoNotFit)
     const Value login{{"method", "/login/"}, {"parameters", {{"user", "anna"}, {"password", "geheim"}}}};
     const Value booking{{"method", "/account/booking/"},
                         {"parameters", {{"direction", "deposit"}, {"code", "PLAIN123"}}}};
-    auto without = [](Value v, const char* key) { v.erase(key); return v; };
-    auto with = [](Value v, const char* key, Value value) { v[key] = std::move(value); return v; };
+    auto without = [](Value v, const char* key) {
+        v.erase(key);
+        return v;
+    };
+    auto with = [](Value v, const char* key, Value value) {
+        v[key] = std::move(value);
+        return v;
+    };
     const std::string& personal = DEVICE_A.personalKey;
 
     struct Case {
@@ -295,7 +313,7 @@ TEST_F(LoyaltyServiceTest, RefusesRequestsWhoseMembersDoNotFit)
         Value rq;
         Value protectedVars;
         std::string key;
-        const char* named;  // a word the message names
+        const char* named; // a word the message names
     };
     const Case cases[] = {
         {"login without the screen dpi", without(loginRq, "screen-dpi"), login, KEY, "screen-dpi"},
@@ -309,12 +327,14 @@ TEST_F(LoyaltyServiceTest, RefusesRequestsWhoseMembersDoNotFit)
         {"a version of two parts", with(loginRq, "version", "1.0"), login, KEY, "version"},
         {"no app", without(loginRq, "app"), login, KEY, "app"},
         {"verification with the login's public variables", loginRq,
-         Value{{"method", "/login/verification/"},
-               {"parameters", {{"device-key", "DEV-A"}, {"encryption-key", std::string(40, 'a')}, {"user-id", "TV-1"}}}},
+         Value{
+             {"method", "/login/verification/"},
+             {"parameters", {{"device-key", "DEV-A"}, {"encryption-key", std::string(40, 'a')}, {"user-id", "TV-1"}}}},
          KEY, "device-type"},
         {"verification with an upper-case digest", common,
-         Value{{"method", "/login/verification/"},
-               {"parameters", {{"device-key", "DEV-A"}, {"encryption-key", std::string(40, 'A')}, {"user-id", "TV-1"}}}},
+         Value{
+             {"method", "/login/verification/"},
+             {"parameters", {{"device-key", "DEV-A"}, {"encryption-key", std::string(40, 'A')}, {"user-id", "TV-1"}}}},
          KEY, "encryption-key"},
         {"account request without the device key", common, Value{{"method", "/account/information/"}}, KEY,
          "device-key"},
@@ -398,9 +418,13 @@ TEST_F(LoyaltyServiceTest, PlaysEachScriptedFaultOnce)
              EXPECT_EQ(ex.reply, (Value{{"code", "12345Y"}, {"message", "Bitte melden Sie sich neu an"}}));
          }},
         {"code without message", LoyaltyFault::resultCode("54321X", std::nullopt, booking), false,
-         [](const Exchange& ex) { EXPECT_EQ(ex.reply, (Value{{"code", "54321X"}})); }},
+         [](const Exchange& ex) {
+             EXPECT_EQ(ex.reply, (Value{{"code", "54321X"}}));
+         }},
         {"success without response", LoyaltyFault::resultCode("000000", std::nullopt, booking), false,
-         [](const Exchange& ex) { EXPECT_EQ(ex.reply, (Value{{"code", "000000"}})); }},
+         [](const Exchange& ex) {
+             EXPECT_EQ(ex.reply, (Value{{"code", "000000"}}));
+         }},
         {"reply in the clear", LoyaltyFault::clearReply(booking), true,
          [](const Exchange& ex) {
              auto json = platform::parseJson(ex.body);
@@ -451,12 +475,13 @@ TEST_F(LoyaltyServiceTest, FaultsWithoutAMethodHitTheNextRequest)
 
 TEST(LoyaltyFaultScript, ReadsFaultsAndNamesWhatDoesNotFit)
 {
-    const LoyaltyFault status = LoyaltyFault::fromJson(Value{{"kind", "status"}, {"status", 503}, {"method", "/login/"}});
+    const LoyaltyFault status = LoyaltyFault::fromJson(
+        Value{{"kind", "status"}, {"status", 503}, {"method", "/login/"}});
     EXPECT_EQ(status.kind, LoyaltyFault::Kind::Status);
     EXPECT_EQ(status.status, 503);
     EXPECT_EQ(status.method, "/login/");
-    const LoyaltyFault code =
-        LoyaltyFault::fromJson(Value{{"kind", "result-code"}, {"code", "1Y"}, {"message", "Nachricht"}});
+    const LoyaltyFault code = LoyaltyFault::fromJson(
+        Value{{"kind", "result-code"}, {"code", "1Y"}, {"message", "Nachricht"}});
     EXPECT_EQ(code.kind, LoyaltyFault::Kind::ResultCode);
     EXPECT_EQ(code.code, "1Y");
     EXPECT_EQ(code.message, "Nachricht");

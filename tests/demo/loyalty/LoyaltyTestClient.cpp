@@ -27,8 +27,7 @@ const Value& Exchange::response() const
 }
 
 LoyaltyTestClient::LoyaltyTestClient(std::string url, std::string authorityPem, std::string configuredKey)
-    : _url(std::move(url)),
-      _configuredKey(std::move(configuredKey)),
+    : _url(std::move(url)), _configuredKey(std::move(configuredKey)),
       _http(HttpClient::Options{{std::move(authorityPem)}})
 {
 }
@@ -94,17 +93,17 @@ Exchange LoyaltyTestClient::postBody(const std::string& body, const std::string&
     bool headSeen = false;
     auto request = _http.send(Request::post(_url, body, contentType));
     request->addEventListener(HttpRequest::EVENT_STATUS, platform::makeListener([&](platform::Event& e) {
-        ex.status = e.dataAs<ResponseHead>()->status;
-        headSeen = true;
-    }));
+                                  ex.status = e.dataAs<ResponseHead>()->status;
+                                  headSeen = true;
+                              }));
     request->addEventListener(HttpRequest::EVENT_COMPLETE, platform::makeListener([&](platform::Event& e) {
-        ex.body = e.dataAs<Response>()->body;
-        ended = true;
-    }));
+                                  ex.body = e.dataAs<Response>()->body;
+                                  ended = true;
+                              }));
     request->addEventListener(HttpRequest::EVENT_ERROR, platform::makeListener([&](platform::Event& e) {
-        ex.failure = *e.dataAs<Failure>();
-        ended = true;
-    }));
+                                  ex.failure = *e.dataAs<Failure>();
+                                  ended = true;
+                              }));
     if (afterHead) {
         if (!testsupport::pumpUntil([&] { return headSeen || ended; })) throw std::runtime_error("no reply head");
         if (!ended) afterHead();

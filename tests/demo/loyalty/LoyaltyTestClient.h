@@ -58,8 +58,8 @@ public:
     // test moves the clock there).
     Exchange post(const platform::Value& publicVars, const platform::Value& protectedVars, const std::string& key,
                   const std::string& replyKey, const std::function<void()>& afterHead = {});
-    Exchange postBody(const std::string& body, const std::string& replyKey,
-                      const std::function<void()>& afterHead = {}, const std::string& contentType = "application/json");
+    Exchange postBody(const std::string& body, const std::string& replyKey, const std::function<void()>& afterHead = {},
+                      const std::string& contentType = "application/json");
 
     // The six methods as the app sends them.
     Exchange login(const std::string& user, const std::string& password);

@@ -95,7 +95,7 @@ bool isVersion(const std::string& s)
 bool isLowerHexDigest(const std::string& s)
 {
     return s.size() == 40
-        && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+           && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The protected variables of a request: Base64 of a vector and blocks, the
@@ -161,11 +161,26 @@ LoyaltyFault LoyaltyFault::httpStatus(int status, std::string method)
     return f;
 }
 
-LoyaltyFault LoyaltyFault::stall(std::string method) { return faultOf(Kind::Stall, std::move(method)); }
-LoyaltyFault LoyaltyFault::drop(std::string method) { return faultOf(Kind::Drop, std::move(method)); }
-LoyaltyFault LoyaltyFault::notEnvelope(std::string method) { return faultOf(Kind::NotEnvelope, std::move(method)); }
-LoyaltyFault LoyaltyFault::clearReply(std::string method) { return faultOf(Kind::ClearReply, std::move(method)); }
-LoyaltyFault LoyaltyFault::wrongKey(std::string method) { return faultOf(Kind::WrongKey, std::move(method)); }
+LoyaltyFault LoyaltyFault::stall(std::string method)
+{
+    return faultOf(Kind::Stall, std::move(method));
+}
+LoyaltyFault LoyaltyFault::drop(std::string method)
+{
+    return faultOf(Kind::Drop, std::move(method));
+}
+LoyaltyFault LoyaltyFault::notEnvelope(std::string method)
+{
+    return faultOf(Kind::NotEnvelope, std::move(method));
+}
+LoyaltyFault LoyaltyFault::clearReply(std::string method)
+{
+    return faultOf(Kind::ClearReply, std::move(method));
+}
+LoyaltyFault LoyaltyFault::wrongKey(std::string method)
+{
+    return faultOf(Kind::WrongKey, std::move(method));
+}
 
 LoyaltyFault LoyaltyFault::resultCode(std::string code, std::optional<std::string> message, std::string method)
 {
@@ -200,7 +215,8 @@ LoyaltyFault LoyaltyFault::fromJson(const Value& json)
     }
     if (f.kind == Kind::Status) {
         const Value& status = platform::member(json, "status");
-        if (!status.is_number_integer() || status.get<int>() < 100 || status.get<int>() > 599 || status.get<int>() == 200)
+        if (!status.is_number_integer() || status.get<int>() < 100 || status.get<int>() > 599
+            || status.get<int>() == 200)
             throw std::invalid_argument("fault: \"status\" is no HTTP status other than 200");
         f.status = status.get<int>();
     }
@@ -289,8 +305,7 @@ http::Reply LoyaltyService::answer(const http::RecordedRequest& request)
     if (!protectedVars) return sealed(refusalReply({codes::UNREADABLE, {}}), call.key);
     call.protectedVars = std::move(*protectedVars);
     const Value& method = platform::member(call.protectedVars, "method");
-    if (!method.is_string())
-        return sealed(refusalReply({codes::MALFORMED, "\"method\" is no text"}), call.key);
+    if (!method.is_string()) return sealed(refusalReply({codes::MALFORMED, "\"method\" is no text"}), call.key);
     call.method = method.get<std::string>();
 
     std::optional<LoyaltyFault> fault = takeFault(call.method);
@@ -306,8 +321,7 @@ http::Reply LoyaltyService::answer(const http::RecordedRequest& request)
             if (fault->message) reply["message"] = *fault->message;
             return sealed(reply, call.key);
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -332,10 +346,8 @@ http::Reply LoyaltyService::answer(const http::RecordedRequest& request)
     }
     case LoyaltyFault::Kind::ClearReply:
         return http::Reply::json(platform::toJson(Value{{"rs", Value::object()}, {"c", reply}}));
-    case LoyaltyFault::Kind::WrongKey:
-        return sealed(reply, FOREIGN_KEY);
-    default:
-        return sealed(reply, call.key);
+    case LoyaltyFault::Kind::WrongKey: return sealed(reply, FOREIGN_KEY);
+    default: return sealed(reply, call.key);
     }
 }
 
@@ -358,21 +370,24 @@ Value LoyaltyService::handle(Call& call)
         {METHOD_HISTORY, true, true, &LoyaltyService::history},
         {METHOD_RELEASE, true, false, &LoyaltyService::release},
     }};
-    auto form = std::find_if(methods.begin(), methods.end(), [&](const MethodForm& m) { return call.method == m.name; });
+    auto form = std::find_if(methods.begin(), methods.end(),
+                             [&](const MethodForm& m) { return call.method == m.name; });
     if (form == methods.end()) malformed("the method \"" + call.method + "\" is unknown");
 
     // The public variables: the common four, the device's key for the
     // account methods, the screen facts for the login; nothing else.
     if (call.method == METHOD_LOGIN) {
-        expectMembers(call.rq, {"app", "version", "country", "language", "device-type", "device-family", "screen-size",
-                                "screen-dpi", "system-language"},
+        expectMembers(call.rq,
+                      {"app", "version", "country", "language", "device-type", "device-family", "screen-size",
+                       "screen-dpi", "system-language"},
                       "\"rq\"");
         oneOf(textMember(call.rq, "device-type", "\"rq\""), {"desktop", "tablet", "phone"}, "device-type");
         oneOf(textMember(call.rq, "device-family", "\"rq\""), {"desktop", "android", "ios"}, "device-family");
         positiveNumber(call.rq, "screen-size", "\"rq\"");
         positiveNumber(call.rq, "screen-dpi", "\"rq\"");
         const std::string& language = textMember(call.rq, "system-language", "\"rq\"");
-        if (language.size() != 2 || !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        if (language.size() != 2
+            || !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
             malformed("\"system-language\" is no two-letter language code");
     } else if (form->personalKey) {
         expectMembers(call.rq, {"app", "version", "country", "language", "device-key"}, "\"rq\"");
@@ -410,7 +425,7 @@ Value LoyaltyService::login(Call& call)
     LoyaltyDevice device;
     do {
         device.deviceKey = "D" + randomText("0123456789ABCDEF", 3) + "-" + randomText("0123456789ABCDEF", 4) + "-"
-            + randomText("0123456789ABCDEF", 4) + "-" + randomText("0123456789ABCDEF", 4);
+                           + randomText("0123456789ABCDEF", 4) + "-" + randomText("0123456789ABCDEF", 4);
     } while (state.findDevice(device.deviceKey));
     device.personalKey = randomText("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#%*+-.:=?@_~", 32);
     device.userId = state.account.userId;

@@ -13,8 +13,7 @@ namespace {
 
 const Value& required(const Value& object, const char* key, const std::string& where)
 {
-    if (!object.is_object() || !object.contains(key))
-        throw std::invalid_argument(where + ": missing \"" + key + "\"");
+    if (!object.is_object() || !object.contains(key)) throw std::invalid_argument(where + ": missing \"" + key + "\"");
     return object.at(key);
 }
 
@@ -145,11 +144,8 @@ Value LoyaltyState::toJson() const
                                         {"released", d.released}});
     json["codes"] = Value::array();
     for (const LoyaltyCode& c : codes)
-        json["codes"].push_back(Value{{"code", c.code},
-                                      {"value", c.value},
-                                      {"text", c.text},
-                                      {"promotion", c.promotion},
-                                      {"booked", c.booked}});
+        json["codes"].push_back(Value{
+            {"code", c.code}, {"value", c.value}, {"text", c.text}, {"promotion", c.promotion}, {"booked", c.booked}});
     if (!promotion.empty()) json["promotion"] = promotion;
     json["history"] = Value::array();
     for (const LoyaltyBooking& b : history) json["history"].push_back(b.toJson());
