@@ -11,7 +11,9 @@ endif()
 set(KOL_APP_ID "app.kol.tablet" CACHE STRING "Application id")
 set(KOL_DEMO_PORT 18480 CACHE STRING "Port of the bundled local demo services")
 set(KOL_APP_API_URL "http://127.0.0.1:${KOL_DEMO_PORT}/kolvane/api/" CACHE STRING "Catalogue API endpoint")
-set(KOL_TOLVO_API_URL "http://127.0.0.1:${KOL_DEMO_PORT}/tolvo/api/" CACHE STRING "Loyalty API endpoint")
+# The loyalty client sends nothing but over https, so the demo default is the
+# TLS address of the local loyalty service.
+set(KOL_TOLVO_API_URL "https://127.0.0.1:${KOL_DEMO_PORT}/tolvo/api/" CACHE STRING "Loyalty API endpoint (https)")
 set(KOL_CRYPT_KEY "" CACHE STRING "Loyalty cipher key (32 printable characters); secret")
 set(KOL_PREVIEW_KEY "" CACHE STRING "Preview mode access code (8 lower-case letters and digits); secret")
 

@@ -1,5 +1,7 @@
 #include "app/KolApp.h"
 
+#include "app/tolvo/Tolvo.h"
+
 #include "application/core/Application.h"
 #include "application/core/Configuration.h"
 #include "application/core/Preferences.h"
@@ -228,6 +230,13 @@ void KolApp::clearTemp(Callback callback)
     clearDirectory(_directoryTemp, _clearingTemp, std::move(callback));
 }
 
+void KolApp::setTolvo(std::shared_ptr<tolvo::Tolvo> tolvo)
+{
+    if (tolvo == _tolvo) return;
+    if (_tolvo) _tolvo->dispose();
+    _tolvo = std::move(tolvo);
+}
+
 void KolApp::setNotepad(std::shared_ptr<Notepad> notepad)
 {
     if (notepad == _notepad) return;
@@ -311,6 +320,8 @@ void KolApp::dispose()
     _build.reset();
     if (_notepad) _notepad->dispose();
     _notepad.reset();
+    if (_tolvo) _tolvo->dispose();
+    _tolvo.reset();
     if (_resources) _resources->dispose();
     _resources.reset();
     _preferences = nullptr;

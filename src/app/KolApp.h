@@ -23,6 +23,9 @@ class Device;
 namespace platform::file {
 class DeleteOperation;
 }
+namespace app::tolvo {
+class Tolvo;
+}
 
 namespace app {
 
@@ -96,6 +99,12 @@ public:
     // it and in dispose().
     void setNotepad(std::shared_ptr<Notepad> notepad);
 
+    // The loyalty programme's state; none until the first loyalty template
+    // makes it. This object disposes it when another replaces it and in
+    // dispose(), which leaves the token file on disk.
+    const std::shared_ptr<tolvo::Tolvo>& tolvo() const { return _tolvo; }
+    void setTolvo(std::shared_ptr<tolvo::Tolvo> tolvo);
+
     const std::string& directoryBase() const { return _directoryBase; }
     // Empty after dispose().
     const std::string& directoryBuild() const { return _directoryBuild; }
@@ -134,8 +143,8 @@ public:
     bool hasPendingOperations() const;
 
     // Cancels the load notice timer and every pending delete (their callbacks
-    // are never called), disposes the notepad and the texts, drops the build
-    // record and every listener, and clears the instance.
+    // are never called), disposes the notepad, the loyalty state and the
+    // texts, drops the build record and every listener, and clears the instance.
     void dispose() override;
 
 private:
@@ -166,6 +175,7 @@ private:
     std::shared_ptr<model::build::BuildInstallation> _build;
     std::shared_ptr<Resources> _resources;
     std::shared_ptr<Notepad> _notepad;
+    std::shared_ptr<tolvo::Tolvo> _tolvo;
 
     std::unique_ptr<Clearing> _clearingBuild;
     std::unique_ptr<Clearing> _clearingTemp;
