@@ -114,6 +114,10 @@ TEST_F(Rules, FilesThatAnswerNone)
     };
     const Case cases[] = {
         {"not well-formed", "<application file=\"resources\"><navigation></application>"},
+        {"a raw ampersand", "<application file=\"resources\"><translations><text type=\"a\">A & B</text></translations></application>"},
+        {"an undeclared entity", "<application file=\"template\"><template type=\"notepad\"/>&nbsp;</application>"},
+        {"declared in another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><application file=\"template\"><template type=\"notepad\"/></application>"},
         {"empty file", ""},
         {"another root", "<catalogue file=\"resources\"/>"},
         {"root in other case", "<Application file=\"resources\"/>"},

@@ -2,64 +2,40 @@
 // control in its states, with placeholder skins, to look at and to try with
 // the mouse (drag the list and the scroller; Escape is the back key).
 //
-// Options:
-//   --raster              draw with the raster engine even where OpenGL exists
-//   --screenshot=FILE     write the gallery to a PNG file and quit
-#include "platform/runtime/DesktopRuntime.h"
+// Options: those of the desktop host (platform/host/LaunchOptions.h), for
+// instance --raster for the raster engine, or --screenshot=FILE to write the
+// gallery to a PNG file once its controls are drawn, and quit.
 #include "platform/core/QtScheduler.h"
 #include "platform/display/DisplayWindow.h"
-#include "platform/display/Renderer.h"
 #include "platform/display/TouchProcessor.h"
-#include "platform/ui/ComponentGallery.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Defaults.h"
-#include "platform/ui/NativeTextEditor.h"
+#include "platform/host/DesktopHost.h"
+#include "ui-gallery/ComponentGallery.h"
 
 #include <QApplication>
 
-#include <string>
+#include <iostream>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
     QCoreApplication::setApplicationName("kol-ui-gallery");
 
-    bool raster = false;
-    QString screenshot;
-    for (const std::string& a : platform::launchArguments()) {
-        const QString arg = QString::fromStdString(a);
-        if (arg == "--raster") raster = true;
-        else if (arg.startsWith("--screenshot=")) screenshot = arg.mid(13);
-    }
+    const auto launch = platform::host::readLaunchOptions(platform::launchArguments(), std::cerr);
+    if (!launch) return 2;
+    platform::host::DesktopHost::Settings settings;
+    settings.runtime.applicationId = "kol-ui-gallery";
+    settings.windowTitle = "UI gallery";
+    platform::host::DesktopHost host(*launch, settings);
 
-    platform::QtScheduler scheduler;
-    platform::DesktopRuntime::Options options;
-    options.applicationId = "kol-ui-gallery";
-    auto runtime = std::make_shared<platform::DesktopRuntime>(options);
+    auto& stage = *host.window().stage();
+    auto touches = std::make_shared<platform::display::TouchProcessor>(stage);
+    touches->attachTo(host.window());
+    auto parts = uigallery::ComponentGallery::build(stage);
+    // Ready at the first display frame: the controls validate at its start.
+    host.scheduler().nextFrame([&host] { host.started(); });
 
-    platform::display::DisplayWindow::Options windowOptions;
-    windowOptions.engine = raster ? platform::display::DisplayWindow::Engine::Raster
-                                  : platform::display::DisplayWindow::Engine::Auto;
-    platform::display::DisplayWindow window(windowOptions);
-    window.setWindowTitle("UI gallery");
-
-    // Text inputs edit in native line edits over this window.
-    platform::ui::Defaults::setTextEditorFactory(
-        [&window] { return std::make_unique<platform::ui::NativeTextEditor>(&window); });
-    auto touches = std::make_shared<platform::display::TouchProcessor>(*window.stage());
-    touches->attachTo(window);
-    auto parts = platform::ui::ComponentGallery::build(*window.stage());
-
-    if (!screenshot.isEmpty()) {
-        for (auto& c : parts.root->children())
-            if (auto* control = dynamic_cast<platform::ui::Control*>(c.get())) control->validate();
-        return platform::display::writeStagePng(*window.stage(), screenshot) ? 0 : 1;
-    }
-
-    window.show();
-    runtime->attachTo(window.windowHandle());
-    runtime->setBackAction([&window] { window.close(); });
-    const int result = QApplication::exec();
+    const int result = host.exec();
     touches->dispose();
     return result;
 }

@@ -177,7 +177,12 @@ void Boot::onRootCreated()
                               [this](platform::Event&) { onDeactivate(); });
     applyViewport();
     auto root = std::dynamic_pointer_cast<Application>(_engine->root());
-    if (root) root->start();
+    if (root) {
+        dispatchEventWith(EVENT_BOOT, false, root.get());
+        // A listener may have torn everything down.
+        if (isDisposed() || root->isDisposed()) return;
+        root->start();
+    }
     _isBooted = true;
     _isBootedOnce = true;
 }

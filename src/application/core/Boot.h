@@ -49,8 +49,14 @@ class NativeStage;
 // Where the run configuration would name a class, a factory stands: the
 // start-up picture, the screen root and, in the "service" list, a service
 // type's name looked up in serviceTypes.
+//
+// Events: "boot" (data: Application*) at every boot, once the new
+// application object is the stage's root and just before it starts, so
+// that whoever waits for the app (its "START") can listen in time.
 class Boot : public platform::EventDispatcher {
 public:
+    static constexpr const char* EVENT_BOOT = "boot";
+
     using PictureFactory = std::function<std::shared_ptr<platform::display::DisplayObject>()>;
     using DispatcherFactory = std::function<std::shared_ptr<screen::Dispatcher>()>;
 

@@ -31,6 +31,9 @@ public:
     void setViewport(const QRectF& rect) override { _viewport = rect; }
     // The processor becomes the window's touch sink.
     void connectTouches(platform::display::TouchProcessor& processor) override;
+    // The window itself, for what lives in it besides the stage (native
+    // views, the theme's window-wide settings).
+    platform::display::DisplayWindow& window() const { return _window; }
 
 private:
     class Filter;

@@ -1,6 +1,7 @@
 #include "application/screen/Screen.h"
 
 #include "platform/display/DisplayObject.h"
+#include "platform/display/StageKeyBridge.h"
 
 #include <cmath>
 #include <utility>
@@ -113,16 +114,21 @@ void Screen::dispose()
 void Screen::_onStageAdd()
 {
     addEventListener(platform::display::DisplayObject::EVENT_REMOVED_FROM_STAGE, _stageRemoveListener);
-    if (!platform::Runtime::hasCurrent()) return;
-    if (!_keyListener) {
-        _keyListener = platform::makeKeyListener(
-            platform::guarded(*this, [this](platform::KeyEvent& event) { _onStageKeyDown(event); }));
-    }
-    platform::Runtime& runtime = platform::Runtime::current();
-    if (_keyRuntime && _keyRuntime != &runtime) detachKeys();
-    // Attaching the same handle again keeps one attachment.
-    runtime.addKeyDownListener(_keyListener);
-    _keyRuntime = &runtime;
+    using platform::display::StageKeyBridge;
+    platform::display::Stage* onStage = stage();
+    if (!onStage) return;
+    // The keys reach the stage through its bridge over the current runtime.
+    StageKeyBridge::forStage(*onStage);
+    // Attached again after the listeners that came meanwhile.
+    detachKeys();
+    _keySubscriptions.listen(*onStage, StageKeyBridge::EVENT_KEY_DOWN,
+                             platform::guarded(*this, [this](platform::Event& e) {
+                                 auto* const* key = e.dataAs<platform::KeyEvent*>();
+                                 if (!key || !*key) return;
+                                 _onStageKeyDown(**key);
+                                 // A key this screen stopped reaches no other screen on the stage.
+                                 if ((*key)->isPropagationStopped()) e.stopImmediatePropagation();
+                             }));
 }
 
 void Screen::_onStageAddInit()
@@ -161,14 +167,7 @@ void Screen::_onStageKeyDown(platform::KeyEvent& event)
 
 void Screen::detachKeys()
 {
-    if (!_keyRuntime || !_keyListener) {
-        _keyRuntime = nullptr;
-        return;
-    }
-    // The runtime it went to may have gone since; only the current one is known to be alive.
-    if (platform::Runtime::hasCurrent() && &platform::Runtime::current() == _keyRuntime)
-        _keyRuntime->removeKeyDownListener(_keyListener);
-    _keyRuntime = nullptr;
+    _keySubscriptions.clear();
 }
 
 } // namespace application::screen

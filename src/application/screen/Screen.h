@@ -92,8 +92,9 @@ protected:
     bool _dispatchesReadyState = false;
 
     // Called on the device's keys while the screen is started and on the
-    // stage. Back also stops the key from reaching anyone else; all three
-    // cancel the platform's own reaction to the key.
+    // stage (they come through the stage's key bridge, after the pop-ups).
+    // Back also stops the key from reaching anyone else; all three cancel
+    // the platform's own reaction to the key.
     std::function<void()> _onBackButton;
     std::function<void()> _onMenuButton;
     std::function<void()> _onSearchButton;
@@ -114,8 +115,8 @@ private:
     platform::Listener _stageRemoveListener;
     platform::Listener _readyListener;
     platform::Subscriptions _readySubscription;
-    platform::KeyListener _keyListener;
-    platform::Runtime* _keyRuntime = nullptr;
+    // The stage's "keyDown" while on the stage.
+    platform::Subscriptions _keySubscriptions;
 };
 
 } // namespace application::screen

@@ -99,6 +99,17 @@ bool Stage::hasOverlay(const std::string& name) const
     return std::any_of(_overlays.begin(), _overlays.end(), [&](const auto& e) { return e.first == name; });
 }
 
+std::vector<std::shared_ptr<Sprite>> Stage::overlays() const
+{
+    std::vector<std::shared_ptr<Sprite>> out;
+    for (const auto& child : children()) {
+        for (const auto& [n, layer] : _overlays) {
+            if (child == layer) out.push_back(layer);
+        }
+    }
+    return out;
+}
+
 void Stage::advanceFrame(double seconds)
 {
     auto pin = lifeline().pin();

@@ -50,6 +50,8 @@ public:
     // above every overlay made before it.
     std::shared_ptr<Sprite> overlay(const std::string& name);
     bool hasOverlay(const std::string& name) const;
+    // The overlay layers on the stage, in drawing order (the bottom one first).
+    std::vector<std::shared_ptr<Sprite>> overlays() const;
 
     // Sends "enterFrame" to every object on the stage that listens for it.
     // The stage's own frame listener calls it; a host without a scheduler

@@ -67,7 +67,7 @@ bool isDirectory(const std::string& path)
     return fs::is_directory(path, ec);
 }
 
-Result<std::string> readText(const std::string& path)
+Result<std::string> readBytes(const std::string& path)
 {
     if (auto fault = FaultInjector::check(FileOp::Open, path)) return *fault;
     if (isDirectory(path)) return Error::fromNumber(EISDIR);
@@ -78,7 +78,14 @@ Result<std::string> readText(const std::string& path)
     errno = 0;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return detail::errorOf(f);
-    return QString::fromUtf8(bytes).toStdString();
+    return bytes.toStdString();
+}
+
+Result<std::string> readText(const std::string& path)
+{
+    auto bytes = readBytes(path);
+    if (!bytes) return bytes.error();
+    return QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())).toStdString();
 }
 
 Status writeText(const std::string& path, std::string_view content)

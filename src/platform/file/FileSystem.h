@@ -20,6 +20,9 @@ bool isDirectory(const std::string& path);
 // The whole file as UTF-8 text; byte sequences that are not UTF-8 become
 // U+FFFD, so the text is always valid UTF-8.
 Result<std::string> readText(const std::string& path);
+// The whole file, byte for byte, for a reader that judges the bytes itself
+// (an XML document must be refused, not repaired, when it is not UTF-8).
+Result<std::string> readBytes(const std::string& path);
 
 // Creates the file, or truncates it, and writes `content`. The parent folder
 // must exist. A failure may leave a partial file: use replaceFile for a file

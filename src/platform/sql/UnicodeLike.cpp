@@ -1,103 +1,39 @@
 // LIKE with Unicode case folding. The engine's built-in LIKE folds only the
-// ASCII letters; this one folds both sides with QString::toCaseFolded (the
-// simple, one-to-one folding), so "Ü" matches "ü" and "ẞ" matches "ß".
-// "%" matches any run of characters, "_" exactly one character (code point),
-// and with ESCAPE the escape character makes the next one literal; as in the
-// engine's LIKE, an escape at the very end of the pattern matches nothing.
+// ASCII letters; this one folds both sides as QString::toCaseFolded does (the
+// simple, one-to-one folding), so "Ü" matches "ü" and "ẞ" matches "ß". The
+// pattern is parsed once per statement and kept by the engine between rows
+// while the pattern argument stays the same; rows are matched over their
+// UTF-8 bytes as they are (LikePattern).
 #include "platform/sql/Handle.h"
+#include "platform/sql/LikePattern.h"
 #include "platform/sql/SqlError.h"
-
-#include <QList>
-#include <QString>
+#include "platform/sql/Utf8Decode.h"
 
 #include <sqlite3.h>
 
 #include <memory>
-#include <string>
-#include <vector>
+#include <new>
+#include <optional>
+#include <string_view>
 
 namespace platform::sql::detail {
 
 namespace {
 
-struct Token {
-    enum Kind : unsigned char { Literal, One, Any } kind;
-    char32_t ch = 0;
-};
-
-// A parsed and folded pattern, kept by the engine between rows while the
-// pattern argument stays the same.
-struct Pattern {
-    std::vector<Token> tokens;
-    bool hasEscape = false;
-    char32_t escape = 0;
-    bool matchesNothing = false;
-};
-
-QList<uint> ucs4(const unsigned char* text, int bytes)
+std::string_view textOf(const unsigned char* text, int bytes)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes).toUcs4();
+    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)};
 }
 
-void addLiteral(Pattern& pattern, char32_t ch)
+// The one code point of an ESCAPE argument; none when it has more or none.
+std::optional<char32_t> singleCodePoint(const unsigned char* text, int bytes)
 {
-    const char32_t one[1] = {ch};
-    for (uint folded : QString::fromUcs4(one, 1).toCaseFolded().toUcs4())
-        pattern.tokens.push_back({Token::Literal, static_cast<char32_t>(folded)});
-}
-
-std::unique_ptr<Pattern> compile(const QList<uint>& source, bool hasEscape, char32_t escape)
-{
-    auto pattern = std::make_unique<Pattern>();
-    pattern->hasEscape = hasEscape;
-    pattern->escape = escape;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const auto ch = static_cast<char32_t>(source[i]);
-        if (hasEscape && ch == escape) {
-            if (++i == source.size()) {
-                pattern->matchesNothing = true;
-                break;
-            }
-            addLiteral(*pattern, static_cast<char32_t>(source[i]));
-        } else if (ch == U'%') {
-            if (pattern->tokens.empty() || pattern->tokens.back().kind != Token::Any)
-                pattern->tokens.push_back({Token::Any});
-        } else if (ch == U'_') {
-            pattern->tokens.push_back({Token::One});
-        } else {
-            addLiteral(*pattern, ch);
-        }
-    }
-    return pattern;
-}
-
-bool matches(const Pattern& pattern, const QList<uint>& text)
-{
-    if (pattern.matchesNothing) return false;
-    const auto& tokens = pattern.tokens;
-    std::size_t p = 0;
-    qsizetype t = 0;
-    std::size_t anyAt = std::string::npos;
-    qsizetype anyText = 0;
-    while (t < text.size()) {
-        if (p < tokens.size() &&
-            (tokens[p].kind == Token::One ||
-             (tokens[p].kind == Token::Literal && tokens[p].ch == static_cast<char32_t>(text[t])))) {
-            ++p;
-            ++t;
-        } else if (p < tokens.size() && tokens[p].kind == Token::Any) {
-            anyAt = p++;
-            anyText = t;
-        } else if (anyAt != std::string::npos) {
-            // Let the last "%" swallow one more character and try again.
-            p = anyAt + 1;
-            t = ++anyText;
-        } else {
-            return false;
-        }
-    }
-    while (p < tokens.size() && tokens[p].kind == Token::Any) ++p;
-    return p == tokens.size();
+    const unsigned char* end = text + bytes;
+    const unsigned char* s = skipByteOrderMark(text, end);
+    if (s == end) return std::nullopt;
+    const CodePoint c = decodeUtf8(s, end);
+    if (s + c.length != end) return std::nullopt;
+    return c.value;
 }
 
 void like(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -115,32 +51,31 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
             return;
         }
 
-        bool hasEscape = false;
-        char32_t escape = 0;
+        std::optional<char32_t> escape;
         if (argc == 3) {
             const unsigned char* escapeText = sqlite3_value_text(argv[2]);
             if (!escapeText) return; // ESCAPE NULL: the result is NULL
-            const auto escapeChars = ucs4(escapeText, sqlite3_value_bytes(argv[2]));
-            if (escapeChars.size() != 1) {
+            escape = singleCodePoint(escapeText, sqlite3_value_bytes(argv[2]));
+            if (!escape) {
                 sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
                 return;
             }
-            hasEscape = true;
-            escape = static_cast<char32_t>(escapeChars[0]);
         }
         if (!patternText || !text) return; // NULL in, NULL out
 
-        auto* cached = static_cast<Pattern*>(sqlite3_get_auxdata(context, 0));
-        std::unique_ptr<Pattern> fresh;
-        if (!cached || cached->hasEscape != hasEscape || cached->escape != escape) {
-            fresh = compile(ucs4(patternText, patternBytes), hasEscape, escape);
+        // A constant pattern with a changing escape argument must not reuse
+        // a pattern parsed for another escape.
+        auto* cached = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+        std::unique_ptr<LikePattern> fresh;
+        if (!cached || cached->escape() != escape) {
+            fresh = std::make_unique<LikePattern>(textOf(patternText, patternBytes), escape);
             cached = fresh.get();
         }
-        const auto folded = QString::fromUtf8(reinterpret_cast<const char*>(text), textBytes).toCaseFolded().toUcs4();
-        const bool result = matches(*cached, folded);
+        const bool result = cached->matches(textOf(text, textBytes));
         sqlite3_result_int(context, result ? 1 : 0);
         // Handed over last: the engine may free it at once.
-        if (fresh) sqlite3_set_auxdata(context, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
+        if (fresh)
+            sqlite3_set_auxdata(context, 0, fresh.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
     } catch (...) {

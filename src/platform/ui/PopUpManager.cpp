@@ -37,18 +37,9 @@ PopUpManager::PopUpManager(display::Stage& stage) : _stage(stage), _stageLife(st
             if (e.centered) centerPopUp(*e.popUp);
         }
     });
-    if (Runtime::hasCurrent()) {
-        _runtime = &Runtime::current();
-        _runtimeLife = _runtime->lifeline();
-        _keyListener = makeKeyListener([this](KeyEvent& key) { onKeyDown(key); });
-        _runtime->addKeyDownListener(_keyListener, KEY_PRIORITY);
-    }
 }
 
-PopUpManager::~PopUpManager()
-{
-    if (_keyListener && _runtimeLife.alive()) _runtime->removeKeyDownListener(_keyListener);
-}
+PopUpManager::~PopUpManager() = default;
 
 display::Sprite& PopUpManager::layer() const
 {
@@ -72,6 +63,7 @@ void PopUpManager::addPopUp(std::shared_ptr<DisplayObject> popUp, bool isModal, 
     if (!popUp || isDisposed() || !_stageLife.alive()) return;
     if (isPopUp(popUp.get())) removePopUp(popUp.get());
     auto& layer = this->layer();
+    listenForKeys(layer);
     Entry entry{popUp, nullptr, isCentered, std::make_unique<Subscriptions>()};
     if (isModal) {
         entry.overlay = overlayFactory ? overlayFactory() : Defaults::modalOverlayFactory()();
@@ -153,20 +145,31 @@ void PopUpManager::centerPopUp(DisplayObject& popUp)
                       std::round((_stage.stageHeight() - popUp.height()) / 2));
 }
 
-void PopUpManager::onKeyDown(KeyEvent& key)
+void PopUpManager::listenForKeys(display::Sprite& layer)
 {
+    // The bridge over the runtime current now; a later runtime gets one when
+    // the next pop-up comes.
+    display::StageKeyBridge::forStage(_stage);
+    if (_listensForKeys) return;
+    _listensForKeys = true;
+    _subscriptions.listen(layer, EVENT_KEY_DOWN, [this](Event& e) { onKeyDown(e); });
+}
+
+void PopUpManager::onKeyDown(Event& event)
+{
+    auto* const* data = event.dataAs<KeyEvent*>();
+    if (!data || !*data) return;
+    KeyEvent& key = **data;
     if (key.key() != Key::Back || _entries.empty() || isDisposed()) return;
     auto top = _entries.back().popUp;
     auto pin = lifeline().pin();
     top->dispatchEventWith(EVENT_KEY_DOWN, false, &key);
-    if (key.isDefaultPrevented()) key.stopPropagation();
+    if (key.isDefaultPrevented()) event.stopImmediatePropagation();
 }
 
 void PopUpManager::dispose()
 {
     if (isDisposed()) return;
-    if (_keyListener && _runtimeLife.alive()) _runtime->removeKeyDownListener(_keyListener);
-    _keyListener.reset();
     _subscriptions.clear();
     for (auto& e : _entries) e.subscriptions->clear();
     _entries.clear();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Disposable.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/core/Subscriptions.h"
+#include "platform/display/StageKeyBridge.h"
 #include "platform/ui/Defaults.h"
 
 #include <memory>
@@ -30,13 +30,13 @@ namespace platform::ui {
 // The back key: while pop-ups are up, a press of the runtime's back key is
 // sent to the top pop-up as the event "keyDown" (data: platform::KeyEvent*).
 // A pop-up that acts on it calls preventDefault() on the key event; the
-// press then reaches no other key listener. The manager listens on the
-// runtime at KEY_PRIORITY, so it hears the key before the stage does.
+// press then reaches no other key listener. The keys come through the
+// stage's key bridge (StageKeyBridge), which offers them to the pop-up layer
+// before the stage, so the top pop-up hears Back before any screen does.
 class PopUpManager : public Disposable {
 public:
     static constexpr const char* LAYER = "popups";
-    static constexpr const char* EVENT_KEY_DOWN = "keyDown";
-    static constexpr int KEY_PRIORITY = 100;
+    static constexpr const char* EVENT_KEY_DOWN = display::StageKeyBridge::EVENT_KEY_DOWN;
 
     using OverlayFactory = Defaults::OverlayFactory;
 
@@ -71,15 +71,15 @@ private:
     };
     void forget(const display::DisplayObject* popUp);
     void fitOverlay(display::DisplayObject& overlay) const;
-    void onKeyDown(KeyEvent& key);
+    // Follows the keys the stage's bridge brings to the layer; once.
+    void listenForKeys(display::Sprite& layer);
+    void onKeyDown(Event& event);
 
     display::Stage& _stage;
     Disposable::Lifeline _stageLife;
     std::vector<Entry> _entries;
     Subscriptions _subscriptions;
-    Runtime* _runtime = nullptr;
-    Disposable::Lifeline _runtimeLife;
-    KeyListener _keyListener;
+    bool _listensForKeys = false;
 };
 
 } // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "platform/xml/Xml.h"
 
+#include "platform/xml/Syntax.h"
+
 #include <QByteArrayView>
 
 #include <pugixml.hpp>
@@ -37,14 +39,6 @@ std::size_t sourceOffset(std::string_view text, std::ptrdiff_t parsed)
     const bool bom = text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF
         && static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
     return static_cast<std::size_t>(parsed) + (bom ? 3 : 0);
-}
-
-bool isBlank(const char* s)
-{
-    for (; *s; ++s) {
-        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -135,33 +129,30 @@ Document Document::parse(std::string_view utf8)
         result._error = makeError(utf8, 0, "Text is not valid UTF-8");
         return result;
     }
+    // The tree builder is lenient: it keeps a stray "&" or an unknown entity
+    // as text, takes a "<" into an attribute value, stops at a NUL, decodes
+    // character references to anything at all and never looks at the
+    // declaration or the document type. The whole text is scanned first, so
+    // that what reaches it is a well-formed document.
+    if (auto fault = findSyntaxFault(utf8)) {
+        result._error = makeError(utf8, fault->offset, std::move(fault->description));
+        return result;
+    }
 
     auto doc = std::make_unique<pugi::xml_document>();
-    // Whitespace-only text is kept so that text and CDATA join exactly as
-    // written; as a fragment, text outside the root stays visible to the check
-    // below instead of being dropped silently. Comments, processing
-    // instructions and the declaration are not taken into the tree.
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment;
+    // Entities and character references decoded, line ends and attribute
+    // white space normalised as XML reads them, CDATA kept, and
+    // whitespace-only text kept so that text and CDATA join exactly as
+    // written. Comments, processing instructions, the declaration and the
+    // document type are not taken into the tree.
+    constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol
+        | pugi::parse_wconv_attribute | pugi::parse_ws_pcdata;
     const pugi::xml_parse_result parsed = doc->load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
     if (!parsed) {
         result._error = makeError(utf8, sourceOffset(utf8, parsed.offset), parsed.description());
         return result;
     }
-
-    int elements = 0;
-    for (auto c = doc->first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
-            if (++elements > 1) {
-                // The node's offset is that of its name, one past the "<".
-                result._error = makeError(utf8, sourceOffset(utf8, c.offset_debug() - 1), "More than one document element");
-                return result;
-            }
-        } else if ((c.type() == pugi::node_pcdata && !isBlank(c.value())) || c.type() == pugi::node_cdata) {
-            result._error = makeError(utf8, sourceOffset(utf8, c.offset_debug()), "Text outside the document element");
-            return result;
-        }
-    }
-    if (elements == 0) {
+    if (!doc->document_element()) {
         result._error = makeError(utf8, utf8.size(), "No document element found");
         return result;
     }

@@ -44,9 +44,9 @@ public:
 
     std::string_view name() const;
 
-    // The attribute's value exactly as written (entities decoded, no trimming);
-    // none when the element has no such attribute. An attribute written twice
-    // answers its first value.
+    // The attribute's value exactly as written (references decoded, white
+    // space characters as spaces the way XML normalises them, no trimming);
+    // none when the element has no such attribute.
     std::optional<std::string_view> attribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;
     // Every attribute in document order.
@@ -80,8 +80,9 @@ public:
     ~Document();
 
     // Parses UTF-8 text (a leading byte-order mark is allowed). Refused with an
-    // error: invalid UTF-8, markup the parser rejects, no document element,
-    // more than one document element, text outside the document element.
+    // error: invalid UTF-8 and every text that is not a well-formed document
+    // (see findSyntaxFault in Syntax.h), a document type declaration among
+    // them. The whole text counts: a NUL is refused, it does not end it.
     static Document parse(std::string_view utf8);
 
     bool ok() const { return _doc != nullptr; }

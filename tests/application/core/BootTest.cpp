@@ -2,6 +2,7 @@
 
 #include "application/core/DisplayEngine.h"
 #include "application/core/DisplayWindowStage.h"
+#include "platform/core/Subscriptions.h"
 #include "platform/display/DisplayWindow.h"
 #include "platform/display/GestureManager.h"
 #include "platform/display/Quad.h"
@@ -321,6 +322,34 @@ TEST_F(BootFixture, RebootIsPostedAndBootsANewTreeWithANewPicture)
     EXPECT_EQ(boot->startupBackground->stage(), &stage());
     EXPECT_EQ(runtime.garbageCollectionRequests(), gcBefore + 1);
     EXPECT_TRUE(boot->isBooted());
+}
+
+TEST_F(BootFixture, EveryBootAnnouncesItsApplicationBeforeItStarts)
+{
+    makeBoot();
+    // Each new application, and whether its "START" was heard after its "boot".
+    std::vector<std::pair<Application*, int>> seen;
+    platform::Subscriptions starts;
+    boot->addEventListener(Boot::EVENT_BOOT, platform::makeListener([&](platform::Event& e) {
+        auto* const* announced = e.dataAs<Application*>();
+        ASSERT_TRUE(announced && *announced);
+        EXPECT_EQ(*announced, app());
+        EXPECT_EQ(stage().root().get(), *announced);
+        const std::size_t index = seen.size();
+        seen.emplace_back(*announced, 0);
+        starts.listen(**announced, Application::EVENT_START, [&seen, index](platform::Event&) { ++seen[index].second; });
+    }));
+    clock.advance(1000);
+    clock.runPending();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].second, 1);
+
+    boot->reboot();
+    clock.runPending();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].first, nullptr);
+    EXPECT_EQ(seen[1].first, app());
+    EXPECT_EQ(seen[1].second, 1);
 }
 
 TEST_F(BootFixture, DisposingTheEntryObjectTearsEverythingDown)

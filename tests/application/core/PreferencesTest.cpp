@@ -119,12 +119,28 @@ TEST_F(PreferencesTest, ReadsWhatTheFileHolds)
         {"blanks and line breaks around values",
          "<preferences>\r\n\t<a>\r\n  v  \r\n</a>\r\n</preferences>",
          {{"a", "v"}}},
+        {"prefixed name whose local part is no name",
+         "<preferences xmlns:x=\"urn:x\"><x:1>1</x:1><x:b:c>2</x:b:c><x:>3</x:><b>4</b></preferences>",
+         {{"b", "4"}}},
+        {"byte-order mark", "\xEF\xBB\xBF<preferences><a>\xC3\xBC</a></preferences>", {{"a", "\xC3\xBC"}}},
+        // Refused rather than misread: only UTF-8 is read.
+        {"declared in another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><preferences><a>Gr\xFC\xDF" "e</a></preferences>",
+         {}},
+        {"declared in another encoding, ASCII only",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><preferences><a>1</a></preferences>",
+         {}},
+        {"bytes that are not UTF-8", "<preferences><a>Gr\xFC\xDF" "e</a><b>2</b></preferences>", {}},
+        {"not well-formed: a raw ampersand", "<preferences><a>x & y</a><b>2</b></preferences>", {}},
+        {"not well-formed: an undeclared entity",
+         "<!DOCTYPE preferences [<!ENTITY e \"x\">]><preferences><a>&e;</a></preferences>",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(c.text);
         auto p = load();
-        EXPECT_EQ(tableOf(p, {"a", "b", "restriction"}), c.expected);
+        EXPECT_EQ(tableOf(p, {"a", "b", "restriction", "1", "c", "b:c", ""}), c.expected);
         // An unreadable file stays until the next store replaces it.
         EXPECT_TRUE(p.exists());
     }
@@ -201,4 +217,119 @@ TEST_F(PreferencesTest, FailedDeleteIsReported)
     p.unset("a");
     EXPECT_FALSE(p.store());
     EXPECT_TRUE(p.exists());
+}
+
+TEST_F(PreferencesTest, ANulInTheFileEndsNothing)
+{
+    using namespace std::string_literals;
+    writeFile("<preferences><restriction>preview</restriction></preferences>\0<a>1</a>"s);
+    auto p = load();
+    EXPECT_FALSE(p.has("restriction"));
+    EXPECT_FALSE(p.has("a"));
+}
+
+TEST_F(PreferencesTest, ValuesComeBackExactlyAsStored)
+{
+    const Table values = {
+        {"cr", "one\rtwo"},
+        {"crlf", "one\r\ntwo"},
+        {"tab", "one\ttwo"},
+        {"lf", "one\ntwo"},
+        {"markup", "]]> <![CDATA[ &#xD; &amp; \"'"},
+        {"controls-xml-allows", "\x7F\xC2\x85\xC2\x9F"},
+        {"beyond-the-basic-plane", "\xF0\x9F\x9B\x81 \xF4\x8F\xBF\xBD"},
+        {"gr\xC3\xB6\xC3\x9F" "e", "name beyond ASCII"},
+        {"_x.y-z9", "name characters"},
+    };
+    {
+        auto p = load();
+        for (const auto& [key, value] : values) p.set(key, value);
+        ASSERT_TRUE(p.store()) << p.lastError().text;
+    }
+    const std::string written = contents();
+    EXPECT_NE(written.find("\t<cr>one&#xD;two</cr>\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\t<tab>one&#x9;two</tab>\n"), std::string::npos) << written;
+    auto again = load();
+    for (const auto& [key, value] : values) EXPECT_EQ(again.get(key), value) << key;
+}
+
+TEST_F(PreferencesTest, StoreRefusesWhatWouldNotReadBackAndKeepsTheFile)
+{
+    using namespace std::string_literals;
+    {
+        auto p = load();
+        p.set("restriction", "preview");
+        ASSERT_TRUE(p.store());
+    }
+    const std::string before = contents();
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"empty key", "", "1"},
+        {"key that starts with a digit", "1", "1"},
+        {"key with a blank", "a b", "1"},
+        {"key with markup", "a<b", "1"},
+        {"key with an ampersand", "a&b", "1"},
+        {"key with a prefix", "x:a", "1"},          // would come back as "a"
+        {"key with a NUL", "a\0b"s, "1"},
+        {"key that is not UTF-8", "gr\xF6\xDF" "e", "1"},
+        {"value with a NUL", "a", "x\0y"s},
+        {"value with a control character", "a", "x\x01y"},
+        {"value with an escape", "a", "\x1B[0m"},
+        {"value with a vertical tab", "a", "x\x0By"},
+        {"value with U+FFFE", "a", "x\xEF\xBF\xBEy"},
+        {"value with a lone surrogate", "a", "x\xED\xA0\x80y"},
+        {"value that is not UTF-8", "a", "Gr\xFC\xDF" "e"},
+        {"value cut inside a character", "a", "x\xC3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = load();
+        p.set(c.key, c.value);
+        EXPECT_FALSE(p.store());
+        EXPECT_EQ(p.lastError().number, EINVAL);
+        EXPECT_FALSE(p.lastError().text.empty());
+        EXPECT_EQ(p.get(c.key), c.value); // memory keeps it
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(load().get("restriction"), "preview");
+        // Without the entry the rest is written again.
+        p.unset(c.key);
+        p.set("last-update-app-check", "1");
+        EXPECT_TRUE(p.store());
+        EXPECT_EQ(p.lastError().number, 0);
+        ASSERT_TRUE(file::writeText(path(), before).ok());
+    }
+}
+
+TEST_F(PreferencesTest, ReadStoreReadGivesTheSameTable)
+{
+    // Whatever a file holds, storing what was read writes a file that reads
+    // back the same: storing twice gives the same bytes.
+    const char* files[] = {
+        "<preferences><restriction>preview</restriction></preferences>",
+        "<preferences xmlns:x=\"urn:x\"><x:1>1</x:1><x:a>2</x:a><a:b:c>3</a:b:c><restriction>preview</restriction></preferences>",
+        "<preferences><a>&#xD;x&#xD;&#x9;y&#x9;</a><b> &#x9; </b></preferences>",
+        "<preferences><a k=\"v\">x<b>inner</b>y<![CDATA[<&>]]></a></preferences>",
+        "<preferences><a>1</a><x:a xmlns:x=\"urn:x\">2</x:a></preferences>",
+        "<other><a>&lt;&amp;&gt;&apos;&quot;</a><?pi x?><!-- c --></other>",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        writeFile(text);
+        auto first = load();
+        ASSERT_TRUE(first.store()) << first.lastError().text;
+        const std::string once = contents();
+        auto second = load();
+        ASSERT_TRUE(second.store()) << second.lastError().text;
+        EXPECT_EQ(contents(), once);
+    }
+    writeFile(files[1]);
+    auto p = load();
+    EXPECT_FALSE(p.has("1"));
+    EXPECT_FALSE(p.has("b:c"));
+    EXPECT_EQ(p.get("a"), "2");
+    EXPECT_EQ(p.get("restriction"), "preview");
 }

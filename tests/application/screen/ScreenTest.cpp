@@ -2,7 +2,9 @@
 // one-time initialisation, the ready protocol and the device keys.
 #include "application/screen/Screen.h"
 #include "platform/core/ManualClock.h"
+#include "platform/display/Quad.h"
 #include "platform/display/Stage.h"
+#include "platform/ui/PopUpManager.h"
 #include "support/FakeRuntime.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +260,55 @@ TEST_F(ScreenTest, KeysWithoutHandlersPassUntouched)
     EXPECT_TRUE(runtime.dispatchKeyDown(e));
     EXPECT_FALSE(e.isDefaultPrevented());
     EXPECT_FALSE(e.isPropagationStopped());
+}
+
+TEST_F(ScreenTest, BackGoesToTheTopPopUpBeforeTheScreens)
+{
+    auto s = std::make_shared<LogScreen>(100, 100, 1);
+    int back = 0;
+    s->onBack([&] { ++back; });
+    stage->addChild(s);
+    s->start();
+
+    auto& popUps = platform::ui::PopUpManager::forStage(*stage);
+    auto dialog = std::make_shared<platform::display::Quad>(10, 10);
+    bool dialogTakesBack = false;
+    int dialogHeard = 0;
+    dialog->addEventListener(platform::ui::PopUpManager::EVENT_KEY_DOWN, makeListener([&](Event& e) {
+        ++dialogHeard;
+        if (dialogTakesBack) (*e.dataAs<KeyEvent*>())->preventDefault();
+    }));
+    popUps.addPopUp(dialog);
+
+    const struct {
+        const char* what;
+        bool takes;
+        int wantDialog, wantScreen;
+    } cases[] = {
+        {"the dialog takes Back: the screen hears nothing", true, 1, 0},
+        {"the dialog lets it pass: the screen acts on it", false, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogTakesBack = c.takes;
+        KeyEvent key(Key::Back);
+        EXPECT_FALSE(runtime.dispatchKeyDown(key));
+        EXPECT_EQ(dialogHeard, c.wantDialog);
+        EXPECT_EQ(back, c.wantScreen);
+    }
+    EXPECT_EQ(runtime.backDefaultActions(), 0);
+
+    // The dialog gone, Back reaches the first started screen with a handler
+    // and stops there.
+    popUps.removePopUp(dialog.get());
+    auto second = std::make_shared<LogScreen>(100, 100, 1);
+    int secondBack = 0;
+    second->onBack([&] { ++secondBack; });
+    stage->addChild(second);
+    second->start();
+    KeyEvent key(Key::Back);
+    EXPECT_FALSE(runtime.dispatchKeyDown(key));
+    EXPECT_EQ(dialogHeard, 2);
+    EXPECT_EQ(back, 2);
+    EXPECT_EQ(secondBack, 0);
 }

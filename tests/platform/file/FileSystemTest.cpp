@@ -56,6 +56,13 @@ TEST_F(FileSystemTest, InvalidUtf8IsReplacedNotPassedOn)
     EXPECT_EQ(readText(path("bad.txt")).valueOr("?"), "a\xEF\xBF\xBD" "b");
 }
 
+TEST_F(FileSystemTest, ReadBytesGivesTheFileUnchanged)
+{
+    const std::string bytes("a\xff\0b\r\n", 6);
+    ASSERT_TRUE(writeText(path("bytes.bin"), bytes));
+    EXPECT_EQ(readBytes(path("bytes.bin")).valueOr("?"), bytes);
+}
+
 TEST_F(FileSystemTest, FailuresCarryTheSystemErrorNumber)
 {
     put("file", "x");
@@ -67,6 +74,8 @@ TEST_F(FileSystemTest, FailuresCarryTheSystemErrorNumber)
     } cases[] = {
         {"read missing", readText(path("missing")).error(), ENOENT},
         {"read directory", readText(path("dir")).error(), EISDIR},
+        {"read bytes of missing", readBytes(path("missing")).error(), ENOENT},
+        {"read bytes of directory", readBytes(path("dir")).error(), EISDIR},
         {"write into missing folder", writeText(path("no/such/x"), "x").error(), ENOENT},
         {"write over directory", writeText(path("dir"), "x").error(), EISDIR},
         {"delete missing", deleteFile(path("missing")).error(), ENOENT},

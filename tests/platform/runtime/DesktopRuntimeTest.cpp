@@ -1,8 +1,8 @@
 #include "platform/runtime/DesktopRuntime.h"
+#include "support/TemporaryHome.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -18,21 +18,6 @@ namespace {
 // that the test makes no folder in the real one.
 class DesktopRuntimeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-            saved.emplace_back(name, qgetenv(name));
-            qputenv(name, home.filePath(name).toLocal8Bit());
-        }
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : saved) {
-            if (value.isNull()) qunsetenv(name);
-            else qputenv(name, value);
-        }
-    }
-
     DesktopRuntime::Options options() const
     {
         DesktopRuntime::Options o;
@@ -46,8 +31,7 @@ protected:
         return o;
     }
 
-    QTemporaryDir home;
-    std::vector<std::pair<const char*, QByteArray>> saved;
+    testsupport::TemporaryHome home;
 };
 
 // A window that records the key presses that reach it.

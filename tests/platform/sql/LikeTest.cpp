@@ -125,6 +125,113 @@ TEST_F(LikeTest, PatternRules)
     EXPECT_EQ(like(12345, "123%"), 1) << "numbers are compared as their text";
 }
 
+TEST_F(LikeTest, CatalogueLanguages)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        std::int64_t result;
+    } cases[] = {
+        // German
+        {"STRAẞE", "straße", 1},
+        {"Straße", "STRAẞE", 1},
+        {"Straße", "strasse", 0},    // no "ß" to "ss"
+        {"STRASSE", "%ß%", 0},
+        {"ß", "_", 1},
+        {"Äpfel und Öfen", "%äPFEL%öfen", 1},
+        {"Äpfel", "apfel", 0},       // no accents stripped
+        {"Größe XL", "%GRÖßE x_", 1},
+        {"Größe XL", "%grösse%", 0},
+        // French, Spanish, Italian, Dutch
+        {"ÉCOLE ÎLE ÇA", "école île ça", 1},
+        {"école", "ECOLE", 0},
+        {"AÑO", "año", 1},
+        {"PERCHÉ", "%ché", 1},
+        {"IJSSEL", "ijssel", 1},
+        // Polish, Czech, Hungarian
+        {"ŁÓDŹ", "łódź", 1},
+        {"łódź", "lodz", 0},
+        {"ŘÍČNÍ ŽÁBA", "%čn_ ž%", 1},
+        {"ŐSZI SZŰRŐ", "ősz% szűrő", 1},
+        {"Ő", "ö", 0},
+        // Turkish: no language-specific folding, so "İ" and "ı" stay apart
+        {"İSTANBUL", "i%", 0},
+        {"İSTANBUL", "İstanbul", 1},
+        {"ılık", "ILIK", 0},
+        {"I", "i", 1},
+        // Greek: capital, small and final sigma fold alike
+        {"ΣΟΦΟΣ", "σοφος", 1},
+        {"σοφοσ", "ΣΟΦΟΣ", 1},
+        {"ΆΝΟΙΞΗ", "άνοιξη", 1},
+        {"Ωμέγα", "%ΜΈΓΑ", 1},
+        // Russian
+        {"ЁЛКА МОСКВА", "%ёлка москва%", 1},
+        {"Смеситель", "СМЕСИТЕЛЬ", 1},
+        // Code points outside two-byte UTF-8 that fold into it or into ASCII
+        {"300 K", "%300 k", 1},      // KELVIN SIGN
+        {"Ohm Ω", "%ω", 1},          // OHM SIGN
+        {"ſtraße", "STRASSE", 0},
+        {"ſtraße", "Straße", 1},     // long s
+        {"Ⱥ", "ⱥ", 1},               // folds out of two-byte UTF-8
+        // Mixed ASCII and other scripts, the literal after "%" far into the text
+        {"Thermostat 1/2\" € 129,00 – Смеситель ΣΟΦΟΣ", "%€ 129%смеситель%ς", 1},
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxKELVIN", "%kelvin", 1},
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxK", "%k", 1},
+        {"ääääääääääääääääääääääääääääääääääääääää", "%äää_", 1},
+        {"жжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжa", "%A", 1},
+        {"жжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжa", "%Ж", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
+        EXPECT_EQ(like(c.text, c.pattern), c.result);
+    }
+}
+
+TEST_F(LikeTest, TextThatIsNotWellFormedUtf8)
+{
+    // Read as QString::fromUtf8 reads it: every byte that does not begin a
+    // complete, shortest sequence is one U+FFFD character.
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        std::string pattern;
+        std::int64_t result;
+    } cases[] = {
+        {"M\xFCller", "M_ller", 1},              // a Latin-1 "ü"
+        {"M\xFCller", "m%LLER", 1},
+        {"M\xFCller", "%ü%", 0},
+        {"M\xFCller", "M" + replacement + "ller", 1},
+        {"abc\xC3", "abc_", 1},                  // cut off at the end
+        {"\xE2\x82", "__", 1},                   // two bytes of a three-byte sequence
+        {"\xE2\x82", "_", 0},
+        {"\xE2\x82x", "__X", 1},
+        {"\xC0\x80", "__", 1},                   // overlong NUL
+        {"\xED\xA0\x80", "___", 1},              // an encoded surrogate
+        {"\xF4\x90\x80\x80", "____", 1},         // beyond U+10FFFF
+        {"\xF0\x9F\x98\x80", "_", 1},            // a well-formed four-byte sequence
+        {"\xEF\xBF\xBE", "_", 1},                // a non-character is a character
+        {std::string("a\0b", 3), "a_b", 1},
+        {std::string("a\0b", 3), "a", 0},
+        {"xxxxxxxxxxxxxxxx\x80xxxxxxxx", "%" + replacement + "%", 1},
+        {"xxxxxxxxxxxxxxxx\xC3xxxxxxxx", "%" + replacement + "x%", 1},
+        {"xxxxxxxxxxxxxxxxéxxxxxxxx", "%" + replacement + "%", 0},
+        {"xxxxxxxxxxxxxxxxa\x80xxxxxxxxxxxxxxxxxx", "%A" + replacement + "%", 1},
+        {"xxxxxxxxxxxxxxxxa\xC3xxxxxxxxxxxxxxxxxx", "%a" + replacement + "x%", 1},
+        // A byte order mark counts only where it is no character: first.
+        {"\xEF\xBB\xBF" "abc", "abc", 1},
+        {"abc", "\xEF\xBB\xBF" "abc", 1},
+        {"\xEF\xBB\xBF", "", 1},
+        {"a\xEF\xBB\xBF" "b", "ab", 0},
+        {"a\xEF\xBB\xBF" "b", "a_b", 1},
+        {"a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b", 1},
+        {"ab", "a\xEF\xBB\xBF" "b", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " LIKE " + c.pattern);
+        EXPECT_EQ(like(c.text, c.pattern), c.result);
+    }
+}
+
 TEST_F(LikeTest, EscapeClause)
 {
     const struct {
@@ -142,6 +249,17 @@ TEST_F(LikeTest, EscapeClause)
         {"a%", "aß%", "ß", 1},    // a non-ASCII escape character
         {"a_", "a%_", "%", 1},    // an escape that is also a wildcard is only the escape
         {"ab", "a%_", "%", 0},
+        {"a_c", "a\\_c", "\\", 1},
+        {"abc", "a\\_c", "\\", 0},
+        {"Ü%Ö", "ü\\%ö", "\\", 1},
+        {"Ü!Ö", "ü\\%ö", "\\", 0},
+        {"É", "éé", "é", 1},      // an escaped escape, folded like any literal
+        {"É", "Éé", "é", 0},      // "É" is no escape: the "é" after it is a lone one
+        {"ÉÉ", "Éé", "é", 0},
+        {"xÉ", "%é%", "é", 0},    // escaped "%" is literal
+        {"x%", "%é%", "é", 1},
+        {"", "", "!", 1},
+        {"a", "", "!", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern + " ESCAPE " + c.escape);
@@ -154,7 +272,7 @@ TEST_F(LikeTest, NullsAndBadEscapes)
     EXPECT_EQ(like(SqlValue(), "%"), std::nullopt);
     EXPECT_EQ(like("x", SqlValue()), std::nullopt);
     EXPECT_EQ(like("x", "x", SqlValue()), std::nullopt);
-    for (const char* escape : {"", "ab", "üx"}) {
+    for (const char* escape : {"", "ab", "üx", "\xEF\xBB\xBF"}) { // a byte order mark is no character
         SCOPED_TRACE(escape);
         try {
             like("x", "x", escape);

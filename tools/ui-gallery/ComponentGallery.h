@@ -8,7 +8,6 @@ class Stage;
 } // namespace platform::display
 
 namespace platform::ui {
-
 class Button;
 class Callout;
 class List;
@@ -16,6 +15,9 @@ class PickerList;
 class ScrollContainer;
 class TextInput;
 class ToggleGroup;
+} // namespace platform::ui
+
+namespace uigallery {
 
 // A scene that shows every control of the component set in its states, with
 // placeholder skins drawn on the spot: for looking at the set (headless as a
@@ -24,23 +26,23 @@ class ToggleGroup;
 class ComponentGallery {
 public:
     struct Parts {
-        std::shared_ptr<display::Sprite> root;
+        std::shared_ptr<platform::display::Sprite> root;
         // The button to hold down to show the pressed state.
-        std::shared_ptr<Button> pressable;
-        std::shared_ptr<List> list;
-        std::shared_ptr<PickerList> picker;
-        std::shared_ptr<ScrollContainer> scroller;
-        std::shared_ptr<TextInput> input;
-        std::shared_ptr<Callout> callout;
+        std::shared_ptr<platform::ui::Button> pressable;
+        std::shared_ptr<platform::ui::List> list;
+        std::shared_ptr<platform::ui::PickerList> picker;
+        std::shared_ptr<platform::ui::ScrollContainer> scroller;
+        std::shared_ptr<platform::ui::TextInput> input;
+        std::shared_ptr<platform::ui::Callout> callout;
         // The radios' group (radios hold their group weakly).
-        std::shared_ptr<ToggleGroup> radios;
+        std::shared_ptr<platform::ui::ToggleGroup> radios;
         // Opens a modal dialog over the gallery.
-        std::shared_ptr<Button> dialogButton;
+        std::shared_ptr<platform::ui::Button> dialogButton;
     };
 
-    static Parts build(display::Stage& stage);
+    static Parts build(platform::display::Stage& stage);
     // The modal dialog the dialog button opens (also for the picture of it).
-    static void openDialog(display::Stage& stage);
+    static void openDialog(platform::display::Stage& stage);
 };
 
-} // namespace platform::ui
+} // namespace uigallery

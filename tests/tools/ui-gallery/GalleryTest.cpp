@@ -1,13 +1,13 @@
-#include "UiFixture.h"
+#include "platform/ui/UiFixture.h"
 
 #include "platform/display/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Callout.h"
-#include "platform/ui/ComponentGallery.h"
 #include "platform/ui/List.h"
 #include "platform/ui/ListItemRenderer.h"
 #include "platform/ui/PickerList.h"
 #include "platform/ui/PopUpManager.h"
+#include "ui-gallery/ComponentGallery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +15,7 @@
 
 using namespace platform;
 using namespace platform::ui;
+using uigallery::ComponentGallery;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ComponentGallery.h"
+#include "ui-gallery/ComponentGallery.h"
 
 #include "platform/display/Image.h"
 #include "platform/display/NineSliceImage.h"
@@ -29,8 +29,10 @@
 
 #include <string>
 
-namespace platform::ui {
+namespace uigallery {
 
+using namespace platform;
+using namespace platform::ui;
 using display::DisplayObject;
 using display::NineSliceImage;
 using display::Quad;
@@ -112,7 +114,7 @@ struct Skins {
     std::shared_ptr<Texture> arrow = glyph(0x333333, 1);
     std::shared_ptr<Texture> dot = glyph(0x2D6FB5, 2);
     std::shared_ptr<Texture> square = glyph(0x2D6FB5, 3);
-    std::shared_ptr<Texture> knob = platform::ui::knob(0xFFFFFF);
+    std::shared_ptr<Texture> knob = uigallery::knob(0xFFFFFF);
     std::shared_ptr<Texture> callArrow = arrowDown(0x2D6FB5);
 
     static std::shared_ptr<NineSliceImage> slice(const std::shared_ptr<Texture>& t)
@@ -333,7 +335,7 @@ ComponentGallery::Parts ComponentGallery::build(display::Stage& stage)
     wrapped->defaultLabelProperties().wordWrap = true;
     auto imageOnly = std::make_shared<Button>();
     imageOnly->setDefaultSkin(image(s.knob));
-    imageOnly->setSkin(ButtonState::Down, image(platform::ui::knob(0xCCCCCC)));
+    imageOnly->setSkin(ButtonState::Down, image(uigallery::knob(0xCCCCCC)));
     auto toggles = buttons->addChild(row(10));
     toggles->addChild(imageOnly);
     // Style names go on before the stage add that styles the control.
@@ -493,4 +495,4 @@ ComponentGallery::Parts ComponentGallery::build(display::Stage& stage)
     return parts;
 }
 
-} // namespace platform::ui
+} // namespace uigallery
