@@ -4,6 +4,8 @@
 #include "platform/file/FilePath.h"
 #include "platform/file/FileSystem.h"
 
+#include <cerrno>
+
 namespace task::kol {
 
 namespace fs = platform::file;
@@ -69,7 +71,17 @@ void DirectoryMoveTask::_processStack()
         _subscriptions.listen(*_operation, fs::FileOperation::EVENT_COMPLETE,
                               platform::guarded(*this, [this](platform::Event&) { _onFileComplete(); }));
         _subscriptions.listen(*_operation, fs::FileOperation::EVENT_ERROR,
-                              platform::guarded(*this, [this](platform::Event&) { _onFileError(); }));
+                              platform::guarded(*this, [this](platform::Event& e) {
+                                  // The source gone and its target there: the move was
+                                  // done by the one a stop cancelled after it had started.
+                                  const auto* error = e.dataAs<fs::Error>();
+                                  if (error && error->number == ENOENT && _currentMove && !fs::exists(_currentMove->first)
+                                      && fs::exists(_currentMove->second)) {
+                                      _onFileComplete();
+                                  } else {
+                                      _onFileError();
+                                  }
+                              }));
         _operation->start();
         return;
     }

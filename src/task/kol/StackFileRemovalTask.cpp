@@ -3,6 +3,8 @@
 #include "platform/file/FileOperation.h"
 #include "platform/file/FileSystem.h"
 
+#include <cerrno>
+
 namespace task::kol {
 
 namespace fs = platform::file;
@@ -49,7 +51,16 @@ void StackFileRemovalTask::_processStack()
         _subscriptions.listen(*_operation, fs::FileOperation::EVENT_COMPLETE,
                               platform::guarded(*this, [this](platform::Event&) { _onFileComplete(); }));
         _subscriptions.listen(*_operation, fs::FileOperation::EVENT_ERROR,
-                              platform::guarded(*this, [this](platform::Event&) { _onFileError(); }));
+                              platform::guarded(*this, [this](platform::Event& e) {
+                                  // Gone already (a delete cancelled by a stop may still
+                                  // have finished on its worker): what was wanted.
+                                  const auto* error = e.dataAs<fs::Error>();
+                                  if (error && error->number == ENOENT) {
+                                      _onFileComplete();
+                                  } else {
+                                      _onFileError();
+                                  }
+                              }));
         _operation->start();
         return;
     }
