@@ -3,8 +3,8 @@
 #include "application/net/SpeedMonitor.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subscriptions.h"
-#include "platform/file/FileStream.h"
-#include "platform/net/HttpRequest.h"
+#include "platform/net/BodyPump.h"
+#include "platform/net/HttpTypes.h"
 
 #include <cstdint>
 #include <limits>
@@ -18,11 +18,12 @@ namespace application::net {
 // The body goes to disk in chunks while it arrives (everything waiting once
 // more than 5120 bytes are, one chunk being written at a time; meanwhile the
 // bytes wait in the HTTP request's bounded buffer, taken as soon as the
-// write has drained), so the whole body is never held in memory. It is written under a temporary name beside the
-// target ("<target>.download") and renamed to the target only once every
-// byte is on disk and the file is closed: a half file never stands under the
-// target's name. A body shorter than the length its response announced is a
-// failure, like any transport, TLS or file failure.
+// write has drained), so the whole body is never held in memory. It is
+// written under a temporary name beside the target ("<target>.download")
+// and renamed to the target only once every byte is on disk and the file is
+// closed: a half file never stands under the target's name. A body shorter
+// than the length its response announced is a failure, like any transport,
+// TLS or file failure.
 //
 // Events (all without payload but "progress"):
 //   "httpResponseStatus" the response's status has arrived (responseStatus());
@@ -40,6 +41,7 @@ namespace application::net {
 //
 // The same object may download again after its final event; download()
 // deletes an existing target first, also when the new transfer then fails.
+// The request is sent once the temporary file is open.
 class CustomDownloader : public platform::EventDispatcher {
 public:
     static constexpr const char* COMPLETE = "complete";
@@ -49,7 +51,7 @@ public:
     static constexpr const char* STOP = "stop";
 
     // Bytes that must be waiting before a chunk is written.
-    static constexpr std::int64_t CHUNK_THRESHOLD = 5 * 1024;
+    static constexpr std::int64_t CHUNK_THRESHOLD = platform::net::BodyPump::CHUNK_THRESHOLD;
     static constexpr const char* TEMPORARY_SUFFIX = ".download";
 
     // The request's method and headers are used as given; its body is read
@@ -58,7 +60,8 @@ public:
     ~CustomDownloader() override;
 
     // Starts the download: false when one is running (or still closing) or
-    // the start failed, which is then also reported by "error".
+    // the start failed (no HTTP client: nothing is touched then), which is
+    // then also reported by "error".
     bool download();
     // Ends any running download; "stop" follows once the file is closed (at
     // once when no file is open). No "complete" or "error" follows it.
@@ -66,7 +69,7 @@ public:
 
     // The status of the last response; NaN until one has arrived.
     double responseStatus() const { return _responseStatus; }
-    bool isDownloading() const { return _downloading || _closing; }
+    bool isDownloading() const { return _pump->isRunning(); }
 
     const std::string& targetPath() const { return _targetPath; }
     std::string temporaryPath() const { return _targetPath + TEMPORARY_SUFFIX; }
@@ -77,33 +80,15 @@ public:
     void dispose() override;
 
 private:
-    void onStatus(const platform::net::ResponseHead& head);
-    void onProgress(const platform::net::Progress& progress);
-    void writeChunk(const platform::net::Progress& progress);
-    void onTransferComplete();
-    void onDrain();
-    void onStreamError();
-    void onStreamClosed();
-    void writeAvailable();
-    void reset(const char* event);
-    void finishClosed();
-    void removeTemporary();
+    void finish(const char* event);
 
     platform::net::Request _request;
     std::string _targetPath;
     double _responseStatus = std::numeric_limits<double>::quiet_NaN();
 
-    std::shared_ptr<platform::net::HttpRequest> _http;
-    std::shared_ptr<platform::file::FileStream> _filestream;
+    std::shared_ptr<platform::net::BodyPump> _pump;
     platform::Subscriptions _subscriptions;
     std::shared_ptr<SpeedMonitor> _speedMonitor;
-
-    bool _downloading = false;
-    bool _finished = false;
-    bool _writing = false;
-    // A reset is waiting for the file to close before it sends _pendingEvent.
-    bool _closing = false;
-    const char* _pendingEvent = nullptr;
 };
 
 } // namespace application::net

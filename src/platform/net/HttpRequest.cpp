@@ -210,19 +210,29 @@ std::int64_t HttpRequest::bytesAvailable() const
 
 std::string HttpRequest::read(std::int64_t maxBytes)
 {
+    return readBytes(maxBytes).toStdString();
+}
+
+QByteArray HttpRequest::readBytes(std::int64_t maxBytes)
+{
     if (_request.reading != Reading::Streamed) return {};
-    std::string out;
-    if (!_tail.empty()) {
-        std::size_t n = maxBytes < 0 ? _tail.size() : std::min<std::size_t>(_tail.size(), maxBytes);
-        out = _tail.substr(0, n);
-        _tail.erase(0, n);
+    QByteArray out;
+    if (!_tail.isEmpty()) {
+        if (maxBytes < 0 || maxBytes >= _tail.size()) {
+            out.swap(_tail);
+        } else {
+            out = _tail.left(maxBytes);
+            _tail.remove(0, maxBytes);
+        }
     } else if (_reply && _state == State::Running) {
-        QByteArray bytes = maxBytes < 0 ? _reply->readAll() : _reply->read(maxBytes);
-        out = bytes.toStdString();
+        // One buffer of the right size: readAll() grows its result in steps,
+        // copying what it has read so far each time.
+        const qint64 n = maxBytes < 0 ? _reply->bytesAvailable() : maxBytes;
+        if (n > 0) out = _reply->read(n);
         // Taking bytes frees the read buffer, so the transfer moves again.
-        if (!out.empty()) touch();
+        if (!out.isEmpty()) touch();
     }
-    _taken += static_cast<std::int64_t>(out.size());
+    _taken += out.size();
     return out;
 }
 
@@ -296,7 +306,7 @@ void HttpRequest::onFinished()
     if (_request.reading == Reading::Whole) {
         _body += reply->readAll().toStdString();
     } else {
-        _tail += reply->readAll().toStdString();
+        _tail += reply->readAll();
     }
 
     // A connection that ends early can look like a finished reply; only the
@@ -328,15 +338,40 @@ void HttpRequest::cancelTimer()
 void HttpRequest::touch()
 {
     if (_state != State::Running) return;
-    cancelTimer();
-    if (!(_request.inactivityTimeoutMs > 0) || !Scheduler::hasCurrent()) return;
+    if (!(_request.inactivityTimeoutMs > 0) || !Scheduler::hasCurrent()) {
+        cancelTimer();
+        return;
+    }
     Scheduler& s = Scheduler::current();
-    _timer = TimerHandle(s, s.setTimeout(_request.inactivityTimeoutMs, [life = lifeline(), this] {
+    _lastActivity = s.now();
+    // Activity only moves the time on; the timer already set looks at it
+    // when it is due. Setting a timer for every chunk of a body would cost
+    // more than the chunk.
+    if (_timer.scheduler() == &s) return;
+    armTimer(_request.inactivityTimeoutMs);
+}
+
+void HttpRequest::armTimer(double ms)
+{
+    Scheduler& s = Scheduler::current();
+    _timer = TimerHandle(s, s.setTimeout(ms, [life = lifeline(), this] {
         auto pin = life.pin();
         if (!pin) return;
         _timer.release();
-        onInactive();
+        onTimerDue();
     }));
+}
+
+void HttpRequest::onTimerDue()
+{
+    if (_state != State::Running || !Scheduler::hasCurrent()) return;
+    const double quietUntil = _lastActivity + _request.inactivityTimeoutMs;
+    const double now = Scheduler::current().now();
+    if (now < quietUntil) {
+        armTimer(quietUntil - now);
+        return;
+    }
+    onInactive();
 }
 
 void HttpRequest::onInactive()

@@ -5,6 +5,7 @@
 #include "platform/net/ClientCore.h"
 #include "platform/net/HttpTypes.h"
 
+#include <QByteArray>
 #include <QPointer>
 
 #include <cstdint>
@@ -56,6 +57,8 @@ public:
     std::int64_t bytesAvailable() const;
     // Takes up to maxBytes (all when negative) of what has arrived.
     std::string read(std::int64_t maxBytes = -1);
+    // The same as Qt's byte array, without copying the bytes again.
+    QByteArray readBytes(std::int64_t maxBytes = -1);
 
     // Ends the exchange at once; no event follows. Nothing when it has ended.
     void cancel();
@@ -76,6 +79,8 @@ private:
     void onFinished();
     void onInactive();
     void touch();
+    void armTimer(double ms);
+    void onTimerDue();
     void cancelTimer();
     void stopTransfer();
     void fail(FailureKind kind, std::string message, bool timedOut = false);
@@ -95,10 +100,12 @@ private:
     bool _tlsErrors = false;
     std::string _tlsMessage;
     std::string _body;      // Reading::Whole: the body so far
-    std::string _tail;      // Reading::Streamed: what was left untaken at the end
+    QByteArray _tail;       // Reading::Streamed: what was left untaken at the end
     std::int64_t _taken = 0;
     std::int64_t _arrived = 0;
     TimerHandle _timer;
+    // When anything last moved, on the scheduler's clock.
+    double _lastActivity = 0;
 };
 
 } // namespace platform::net

@@ -6,6 +6,7 @@
 #include "platform/file/FileSystem.h"
 #include "platform/net/HttpClient.h"
 #include "support/EventLoop.h"
+#include "support/HeldFileSteps.h"
 #include "support/http/HttpServer.h"
 
 #include <QFile>
@@ -17,9 +18,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -170,37 +169,6 @@ TEST_F(CustomDownloaderTest, StreamsALargeBodyIntoTheFileInChunks)
     EXPECT_EQ(readAll(d->targetPath()), body);
 }
 
-// Holds the first chunk write of a file on its worker until released, so the
-// request's read buffer fills up meanwhile.
-class HeldFirstWrite {
-public:
-    HeldFirstWrite()
-    {
-        platform::file::FaultInjector::setHook([this](platform::file::FileOp op, const std::string&) {
-            if (op != platform::file::FileOp::Write) return 0;
-            std::unique_lock lock(_mutex);
-            if (_used) return 0;
-            _used = true;
-            _changed.wait(lock, [this] { return _released; });
-            return 0;
-        });
-    }
-    ~HeldFirstWrite() { release(); }
-    void release()
-    {
-        std::lock_guard lock(_mutex);
-        _released = true;
-        _changed.notify_all();
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _used = false;
-    bool _released = false;
-    platform::file::ScopedFaults _faults;
-};
-
 TEST_F(CustomDownloaderTest, AFullReadBufferIsTakenOnceAWriteHasDrained)
 {
     // While a chunk is being written, the bytes wait in the request's bounded
@@ -214,7 +182,8 @@ TEST_F(CustomDownloaderTest, AFullReadBufferIsTakenOnceAWriteHasDrained)
     auto d = std::make_shared<CustomDownloader>(request, target());
     recorder.attach(*d);
 
-    HeldFirstWrite held;
+    // The first chunk write, and those queued behind it, wait until released.
+    testsupport::HeldFileSteps held(platform::file::FileOp::Write);
     ASSERT_TRUE(d->download());
     ASSERT_TRUE(pumpUntil([&] { return recorder.count("progress") == 1; }));
     const std::int64_t taken = recorder.progress.front().loaded;

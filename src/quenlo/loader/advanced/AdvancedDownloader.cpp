@@ -1,31 +1,64 @@
 #include "quenlo/loader/advanced/AdvancedDownloader.h"
 
 #include "quenlo/events/QuenloEvents.h"
-#include "quenlo/loader/advanced/AdvancedFileWriter.h"
-#include "quenlo/loader/advanced/AdvancedUrlStream.h"
 #include "quenlo/loader/Listening.h"
 
+#include <exception>
 #include <stdexcept>
 
 namespace quenlo::loader::advanced {
 
-
 using events::QuenloEvents;
 using platform::Event;
+using platform::net::BodyPump;
+using platform::net::PumpFailure;
 
-AdvancedDownloader::AdvancedDownloader()
-    : _fileWriter(std::make_shared<AdvancedFileWriter>()), _urlStream(std::make_shared<AdvancedUrlStream>())
+namespace {
+
+constexpr const char* IO_LABEL = "I/O error";
+constexpr const char* SECURITY_LABEL = "Security error";
+
+} // namespace
+
+AdvancedDownloader::AdvancedDownloader() : _pump(std::make_shared<BodyPump>())
 {
+    auto& p = *_pump;
+    listenPinned(_pumpSubscriptions, *this, p, BodyPump::EVENT_PROGRESS, [this](Event& e) {
+        const auto* progress = e.dataAs<platform::net::Progress>();
+        if (!progress) return;
+        _streamProgress = LoadProgress{progress->loaded, progress->total < 0 ? 0 : progress->total};
+        dispatchEventWith(QuenloEvents::PROGRESS, false, _streamProgress);
+    });
+    listenPinned(_pumpSubscriptions, *this, p, BodyPump::EVENT_COMPLETE, [this](Event& e) {
+        if (const auto* progress = e.dataAs<platform::net::Progress>())
+            _streamProgress = LoadProgress{progress->loaded, progress->loaded};
+        end(Outcome::Complete);
+    });
+    listenPinned(_pumpSubscriptions, *this, p, BodyPump::EVENT_ERROR, [this](Event& e) {
+        if (const auto* failure = e.dataAs<PumpFailure>()) onPumpError(*failure);
+    });
+    listenPinned(_pumpSubscriptions, *this, p, BodyPump::EVENT_STOP, [this](Event&) {
+        _isRunning = false;
+        _isClosing = false;
+        dispatchEventWith(QuenloEvents::CLOSE);
+    });
 }
 
 AdvancedDownloader::~AdvancedDownloader()
 {
-    _writerOpenSubscriptions.clear();
-    _writerSubscriptions.clear();
-    _streamSubscriptions.clear();
-    _closeSubscriptions.clear();
-    _fileWriter->dispose();
-    _urlStream->dispose();
+    _pumpSubscriptions.clear();
+    _pump->dispose();
+}
+
+std::string AdvancedDownloader::address() const
+{
+    return _request ? _request->url : std::string();
+}
+
+std::string AdvancedDownloader::describe(const char* action, const platform::file::Error& error) const
+{
+    return std::string("I/O error while ") + action + " file " + (_destination ? _destination->url() : std::string())
+        + ": " + std::to_string(error.number) + "(" + error.text + ")";
 }
 
 void AdvancedDownloader::downloadToUrl(const platform::net::Request& request, const std::string& destination,
@@ -42,6 +75,7 @@ void AdvancedDownloader::downloadToFile(const platform::net::Request& request, c
 {
     if (destination.nativePath().empty()) throw std::invalid_argument("Destination cannot be null");
     if (_isRunning) throw std::logic_error("Download is currently running");
+    if (request.url.empty()) throw std::invalid_argument("Request cannot be null or without an address");
     _request = request;
     _destination = destination;
     _expectedLength = expectedLength;
@@ -59,146 +93,114 @@ void AdvancedDownloader::startRun()
     _streamProgress = {};
     _isRunning = true;
     _isClosing = false;
-    _streamDone = false;
-    _outcome = Outcome::None;
-    _errorText.clear();
-    listenPinned(_writerOpenSubscriptions, *this, *_fileWriter, QuenloEvents::OPEN, [this](Event&) { onWriterOpen(); });
-    listenPinned(_writerSubscriptions, *this, *_fileWriter, QuenloEvents::ERROR, [this](Event& e) {
-        finish(Outcome::Error, FILE_WRITER_ERROR_PREFIX + *e.dataAs<std::string>());
-    });
-    listenPinned(_writerSubscriptions, *this, *_fileWriter, QuenloEvents::COMPLETE, [this](Event&) { onWriterDrained(); });
-    // The transfer starts only once the file is open.
-    _fileWriter->open(*_destination);
+    _openRetriesLeft = retries;
+    _transferRetriesLeft = retries;
+    attempt();
 }
 
-void AdvancedDownloader::onWriterOpen()
+void AdvancedDownloader::attempt()
 {
-    _writerOpenSubscriptions.clear();
-    auto& s = *_urlStream;
-    listenPinned(_streamSubscriptions, *this, s, QuenloEvents::ERROR, [this](Event& e) {
-        finish(Outcome::Error, STREAM_ERROR_PREFIX + *e.dataAs<std::string>());
-    });
-    listenPinned(_streamSubscriptions, *this, s, QuenloEvents::PROGRESS,
-                                [this](Event& e) { onStreamProgress(*e.dataAs<LoadProgress>()); });
-    listenPinned(_streamSubscriptions, *this, s, QuenloEvents::COMPLETE,
-                                [this](Event& e) { onStreamComplete(*e.dataAs<LoadProgress>()); });
-    listenPinned(_streamSubscriptions, *this, s, AdvancedUrlStream::EVENT_RETRY, [this](Event&) { onStreamRetry(); });
+    platform::net::PumpTarget target;
+    target.path = _destination->nativePath();
+    target.queueBound = MAX_QUEUED_BYTES;
+    target.requiredStatus = 200;
+    target.expectedLength = _expectedLength;
     try {
-        _urlStream->open(*_request, _expectedLength);
-    } catch (const std::invalid_argument& e) {
-        // A request without an address ends the run like a failed transfer.
-        finish(Outcome::Error, std::string(STREAM_ERROR_PREFIX) + e.what());
+        _pump->start(*_request, std::move(target));
+    } catch (const std::exception& e) {
+        end(Outcome::Error, std::string(STREAM_ERROR_PREFIX) + e.what());
     }
 }
 
-void AdvancedDownloader::onStreamProgress(const LoadProgress& progress)
+void AdvancedDownloader::onPumpError(const PumpFailure& failure)
 {
-    _streamProgress = progress;
-    dispatchEventWith(QuenloEvents::PROGRESS, false, _streamProgress);
-    if (_isRunning && !_isClosing && !isDisposed()) moveBytes(false);
-}
-
-void AdvancedDownloader::moveBytes(bool all)
-{
-    if (!all) {
-        if (_urlStream->bytesAvailable() <= CHUNK_THRESHOLD) return;
-        // Back-pressure: the bytes wait in the stream, whose bounded buffer
-        // then holds the connection back, until the queue has drained.
-        if (_fileWriter->bytesQueued() >= MAX_QUEUED_BYTES) return;
+    using Stage = PumpFailure::Stage;
+    switch (failure.stage) {
+    case Stage::Open:
+        if (_openRetriesLeft > 0) {
+            --_openRetriesLeft;
+            tryAgain();
+            return;
+        }
+        end(Outcome::Error, FILE_WRITER_ERROR_PREFIX + describe("opening", failure.fileError));
+        return;
+    case Stage::Write:
+        // Not tried again: storage that refused a write is not going to take the body.
+        end(Outcome::Error, FILE_WRITER_ERROR_PREFIX + describe("writing", failure.fileError));
+        return;
+    case Stage::Close:
+    case Stage::Rename:
+        end(Outcome::Error, FILE_WRITER_ERROR_PREFIX + describe("closing", failure.fileError));
+        return;
+    case Stage::Status:
+    case Stage::Transfer:
+    case Stage::ShortBody:
+        break;
     }
-    QByteArray chunk = _urlStream->flush();
-    if (!chunk.isEmpty()) _fileWriter->addToQueue(std::move(chunk));
-}
 
-void AdvancedDownloader::onWriterDrained()
-{
-    if (_streamDone) {
-        finish(Outcome::Complete);
+    std::string text;
+    if (failure.stage == Stage::Status) {
+        text = "Invalid HTTP Status code (" + std::to_string(failure.status) + ") while loading " + address();
+    } else {
+        // The transport gives no error number; its text says what happened.
+        const bool tls = failure.stage == Stage::Transfer && failure.transfer.kind == platform::net::FailureKind::Tls;
+        text = std::string(tls ? SECURITY_LABEL : IO_LABEL) + " while loading " + address() + ": " + failure.message;
+    }
+    if (_transferRetriesLeft > 0) {
+        --_transferRetriesLeft;
+        // The next attempt starts from the first byte.
+        _streamProgress = {};
+        tryAgain();
         return;
     }
-    moveBytes(false);
+    end(Outcome::Error, STREAM_ERROR_PREFIX + text);
 }
 
-void AdvancedDownloader::onStreamComplete(const LoadProgress& progress)
+void AdvancedDownloader::tryAgain()
 {
-    _streamSubscriptions.clear();
-    _streamProgress = progress;
-    moveBytes(true);
-    if (!_fileWriter->isWriting() && _fileWriter->numQueue() == 0) {
-        finish(Outcome::Complete);
+    _retryTimer.start(retryDelay, platform::guarded(*this, [this] {
+                          if (_isRunning && !_isClosing && !_pump->isRunning()) attempt();
+                      }));
+}
+
+void AdvancedDownloader::end(Outcome outcome, std::string error)
+{
+    _retryTimer.cancel();
+    _isRunning = false;
+    _isClosing = false;
+    dispatchEventWith(QuenloEvents::CLOSE);
+    if (isDisposed()) return;
+    if (outcome == Outcome::Complete) {
+        dispatchEventWith(QuenloEvents::COMPLETE, false, _streamProgress);
     } else {
-        // Finished on the writer's next "complete": the queue has drained.
-        _streamDone = true;
+        dispatchEventWith(QuenloEvents::ERROR, false, std::move(error));
     }
-}
-
-void AdvancedDownloader::onStreamRetry()
-{
-    // The next attempt starts from the first byte: nothing of this one may
-    // reach the file.
-    _fileWriter->discard();
-    _streamProgress = {};
-}
-
-void AdvancedDownloader::finish(Outcome outcome, std::string error)
-{
-    if (_outcome != Outcome::None || !_isRunning) return;
-    _outcome = outcome;
-    _errorText = std::move(error);
-    _close();
 }
 
 void AdvancedDownloader::close()
-{
-    _close();
-}
-
-void AdvancedDownloader::_close()
 {
     if (_isClosing) return;
     if (!_isRunning) {
         dispatchEventWith(QuenloEvents::CLOSE);
         return;
     }
-    _isClosing = true;
-    _streamSubscriptions.clear();
-    _urlStream->close();
-    _writerOpenSubscriptions.clear();
-    _writerSubscriptions.clear();
-    listenPinned(_closeSubscriptions, *this, *_fileWriter, QuenloEvents::CLOSE, [this](Event&) { onWriterClosed(); });
-    _fileWriter->close(_outcome == Outcome::Complete);
-}
-
-void AdvancedDownloader::onWriterClosed()
-{
-    _closeSubscriptions.clear();
-    Outcome outcome = _outcome;
-    std::string text = std::move(_errorText);
-    if (outcome == Outcome::Complete && _fileWriter->closeError()) {
-        outcome = Outcome::Error;
-        text = FILE_WRITER_ERROR_PREFIX + *_fileWriter->closeError();
+    _retryTimer.cancel();
+    if (_pump->isRunning()) {
+        // "close" once the pump has closed and deleted the file.
+        _isClosing = true;
+        _pump->stop();
+        return;
     }
+    // Waiting to try again: nothing is open.
     _isRunning = false;
-    _isClosing = false;
-    _outcome = Outcome::None;
-    _errorText.clear();
     dispatchEventWith(QuenloEvents::CLOSE);
-    if (isDisposed()) return;
-    if (outcome == Outcome::Complete) {
-        dispatchEventWith(QuenloEvents::COMPLETE, false, _streamProgress);
-    } else if (outcome == Outcome::Error) {
-        dispatchEventWith(QuenloEvents::ERROR, false, text);
-    }
 }
 
 void AdvancedDownloader::dispose()
 {
-    _writerOpenSubscriptions.clear();
-    _writerSubscriptions.clear();
-    _streamSubscriptions.clear();
-    _closeSubscriptions.clear();
-    _fileWriter->dispose();
-    _urlStream->dispose();
+    _pumpSubscriptions.clear();
+    _pump->dispose();
+    _retryTimer.cancel();
     _isRunning = false;
     _isClosing = false;
     removeEventListeners();

@@ -5,16 +5,13 @@
 #include "quenlo/file/File.h"
 #include "quenlo/loader/LoadProgress.h"
 #include "quenlo/loader/advanced/AdvancedDownloader.h"
-#include "quenlo/loader/advanced/AdvancedFileWriter.h"
-#include "quenlo/loader/advanced/AdvancedUrlStream.h"
 
 #include "platform/file/FaultInjector.h"
+#include "support/HeldFileSteps.h"
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 using namespace quenlotest;
@@ -22,8 +19,6 @@ using platform::net::Request;
 using quenlo::file::File;
 using quenlo::loader::LoadProgress;
 using quenlo::loader::advanced::AdvancedDownloader;
-using quenlo::loader::advanced::AdvancedFileWriter;
-using quenlo::loader::advanced::AdvancedUrlStream;
 using testsupport::pumpUntil;
 using testsupport::http::Faults;
 using testsupport::http::RecordedRequest;
@@ -133,7 +128,7 @@ TEST_F(AdvancedDownloaderTest, AFailedAttemptIsRetriedFromTheFirstByte)
         downloader->downloadToUrl(Request::get(server.url(p)), destination("retried.bin"));
         if (c.waitsForTimeout) {
             // Stalled: nothing moves until the inactivity time-out.
-            ASSERT_TRUE(pumpUntil([&] { return downloader->urlStream().progressLoaded() >= 200 * 1024; }));
+            ASSERT_TRUE(pumpUntil([&] { return downloader->streamProgressLoaded() >= 200 * 1024; }));
             EXPECT_FALSE(drive([&] { return rec.ended(); }, 300));
             clock.advance(30000);
         }
@@ -230,7 +225,7 @@ TEST_F(AdvancedDownloaderTest, CloseMidTransferRemovesThePartialFile)
     stalled.faults.stallAfter = 100000;
     server.route("GET", "/slow", stalled);
     downloader->downloadToUrl(Request::get(server.url("/slow")), destination("cut.bin"));
-    ASSERT_TRUE(pumpUntil([&] { return downloader->fileWriter().bytesWritten() > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return downloader->pump().bytesWritten() > 0; }));
     downloader->close();
     downloader->close();
     ASSERT_TRUE(pumpUntil([&] { return rec.has("close"); }));
@@ -249,26 +244,7 @@ TEST_F(AdvancedDownloaderTest, AWriterThatFallsBehindHoldsTheNetworkBack)
 {
     // Writes of this file wait until released, as on storage far slower
     // than the network.
-    platform::file::ScopedFaults faults;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool released = false;
-    platform::file::FaultInjector::setHook([&](platform::file::FileOp op, const std::string& p) {
-        if (op == platform::file::FileOp::Write && p.find("held.bin") != std::string::npos) {
-            std::unique_lock lock(mutex);
-            cv.wait(lock, [&] { return released; });
-        }
-        return 0;
-    });
-    auto release = [&] {
-        std::lock_guard lock(mutex);
-        released = true;
-        cv.notify_all();
-    };
-    struct Releaser {
-        std::function<void()> fn;
-        ~Releaser() { fn(); }
-    } releaseAtEnd{release};
+    testsupport::HeldFileSteps held(platform::file::FileOp::Write, "held.bin");
 
     const std::size_t size = 64 * 1024 * 1024;
     const std::string body = patterned(size, 9);
@@ -276,31 +252,31 @@ TEST_F(AdvancedDownloaderTest, AWriterThatFallsBehindHoldsTheNetworkBack)
     Request request = Request::get(server.url("/big"));
     downloader->downloadToUrl(request, destination("held.bin"));
 
-    const auto& writer = downloader->fileWriter();
-    const auto& stream = downloader->urlStream();
+    // The file's write queue and the bytes waiting in the request.
+    const auto& pump = downloader->pump();
     std::int64_t peakQueued = 0;
     // The queue fills up to its limit, then the reader's buffer fills, then
     // nothing more is taken from the connection.
     ASSERT_TRUE(pumpUntil([&] {
-        peakQueued = std::max(peakQueued, writer.bytesQueued());
-        return writer.bytesQueued() >= AdvancedDownloader::MAX_QUEUED_BYTES
-            && stream.bytesAvailable() >= request.readBufferSize;
+        peakQueued = std::max(peakQueued, pump.bytesQueued());
+        return pump.bytesQueued() >= AdvancedDownloader::MAX_QUEUED_BYTES
+            && pump.bytesAvailable() >= request.readBufferSize;
     }));
     const std::size_t sentWhenFull = server.bodyBytesSent();
     // However long it stays so, memory does not grow.
     pumpUntil([&] {
-        peakQueued = std::max(peakQueued, writer.bytesQueued());
+        peakQueued = std::max(peakQueued, pump.bytesQueued());
         return false;
     }, 300);
     EXPECT_LE(peakQueued, AdvancedDownloader::MAX_QUEUED_BYTES + request.readBufferSize);
-    EXPECT_LE(stream.bytesAvailable(), request.readBufferSize);
+    EXPECT_LE(pump.bytesAvailable(), request.readBufferSize);
     EXPECT_LT(server.bodyBytesSent(), size / 2) << "the sender is held back";
     EXPECT_LT(server.bodyBytesSent() - sentWhenFull, 16u * 1024 * 1024);
     EXPECT_FALSE(rec.ended());
 
-    release();
+    held.release();
     ASSERT_TRUE(pumpUntil([&] {
-        peakQueued = std::max(peakQueued, writer.bytesQueued());
+        peakQueued = std::max(peakQueued, pump.bytesQueued());
         return rec.ended();
     }, 60000));
     ASSERT_EQ(rec.types().back(), "complete") << (errorText() ? *errorText() : "");
@@ -308,49 +284,21 @@ TEST_F(AdvancedDownloaderTest, AWriterThatFallsBehindHoldsTheNetworkBack)
     EXPECT_TRUE(readFile(path("held.bin")) == body);
 }
 
-TEST(AdvancedUrlStreamTest, RefusesMisuse)
-{
-    auto stream = std::make_shared<AdvancedUrlStream>();
-    EXPECT_THROW(stream->open(Request{}), std::invalid_argument);
-    try {
-        stream->retry();
-        ADD_FAILURE() << "no error";
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "Current action is not retryable");
-    }
-    EXPECT_TRUE(stream->flush().isEmpty());
-    EXPECT_TRUE(stream->isClosed());
-}
-
-TEST(AdvancedFileWriterTest, WritesChunksInOrderAndKeepsOrDeletesTheFile)
+TEST(AdvancedDownloaderMisuseTest, RefusesARequestWithoutAnAddressAndIdlesQuietly)
 {
     QTemporaryDir tmp;
-    const File file(tmp.filePath("w/chunks.bin").toStdString());
-    auto writer = std::make_shared<AdvancedFileWriter>();
-    Recorder rec(*writer, {"open", "complete", "error", "close"});
-    // Chunks queued before the file is open are written once it is.
-    writer->open(file);
-    EXPECT_THROW(writer->open(file), std::logic_error);
-    writer->addToQueue("one,");
-    writer->addToQueue({});
-    writer->addToQueue("two,");
-    ASSERT_TRUE(pumpUntil([&] { return rec.has("complete"); }));
-    writer->addToQueue("three");
-    ASSERT_TRUE(pumpUntil([&] { return rec.count("complete") == 2; }));
-    EXPECT_EQ(writer->bytesWritten(), 13u);
-    writer->close(true);
-    ASSERT_TRUE(pumpUntil([&] { return rec.has("close"); }));
-    EXPECT_EQ(rec.types(), (std::vector<std::string>{"open", "complete", "complete", "close"}));
-    EXPECT_EQ(readFile(file.nativePath()), "one,two,three");
-
-    // Closed without keeping it: the file goes, written or not.
-    for (bool write : {false, true}) {
-        rec.entries.clear();
-        writer->open(file);
-        if (write) writer->addToQueue("partial");
-        ASSERT_TRUE(pumpUntil([&] { return rec.has(write ? "complete" : "open"); }));
-        writer->close();
-        ASSERT_TRUE(pumpUntil([&] { return rec.has("close"); }));
-        EXPECT_FALSE(file.exists());
+    auto downloader = std::make_shared<AdvancedDownloader>();
+    Recorder rec(*downloader, {"progress", "complete", "error", "close"});
+    const std::string destination = File(tmp.filePath("x.bin").toStdString()).url();
+    try {
+        downloader->downloadToUrl(Request{}, destination);
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Request cannot be null or without an address");
     }
+    // Nothing ran, so there is nothing to try again.
+    downloader->retry();
+    EXPECT_FALSE(downloader->isRunning());
+    EXPECT_TRUE(rec.entries.empty());
+    EXPECT_FALSE(fileExists(tmp.filePath("x.bin").toStdString()));
 }
