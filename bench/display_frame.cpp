@@ -143,8 +143,7 @@ std::unique_ptr<Screen> buildScreen(double u)
         auto button = root->addChild(std::make_shared<NineSliceImage>(skin, centre));
         button->setSize(140 * u, 48 * u);
         button->setPosition(24 * u + i * 156 * u, 20 * u);
-        root->addChild(std::make_shared<Label>("Button", 16 * u, 0xFFFFFF))
-            ->setPosition(50 * u + i * 156 * u, 34 * u);
+        root->addChild(std::make_shared<Label>("Button", 16 * u, 0xFFFFFF))->setPosition(50 * u + i * 156 * u, 34 * u);
     }
 
     // Left panel: heading and eight tiles with a picture and a caption.

@@ -59,8 +59,8 @@ struct Scene {
             r.setGap(12);
         });
         for (int s : {24, 32, 48, 64}) textures.push_back(iconTexture(s, 0x2D6FB5 + s));
-        static const char* words[] = {"Basin", "with", "overflow", "and", "tap hole,", "wall-hung", "ceramic",
-                                      "white", "fitting", "set", "soft-close", "seat"};
+        static const char* words[] = {"Basin",   "with",  "overflow", "and", "tap hole,",  "wall-hung",
+                                      "ceramic", "white", "fitting",  "set", "soft-close", "seat"};
         std::vector<ListItem> items;
         for (int i = 0; i < ROWS; ++i) {
             std::string text = "Row " + std::to_string(i) + ":";

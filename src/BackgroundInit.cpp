@@ -1,7 +1,7 @@
 #include "BackgroundInit.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Texture.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QImage>
 #include <QLinearGradient>

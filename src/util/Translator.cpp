@@ -54,8 +54,8 @@ void Translator::loadCollectedTexts()
         guard.connection = _connection.get();
     }
 
-    const std::string head =
-        "SELECT `key`, `value` FROM " + platform::sql::quoteIdentifier(_table) + " WHERE `key` IN (";
+    const std::string head = "SELECT `key`, `value` FROM " + platform::sql::quoteIdentifier(_table)
+                             + " WHERE `key` IN (";
     const auto limit = static_cast<std::size_t>(std::max(1, _connection->maxParameters()));
 
     // Rows are taken into the cache only once every share has been read, so

@@ -1,8 +1,8 @@
 #include "util/VideoLauncher.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/file/FilePath.h"
 #include "platform/file/FileSystem.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QMimeDatabase>
 #include <QString>

@@ -31,8 +31,8 @@ std::shared_ptr<T> as(const std::shared_ptr<F>& record)
 // standard ones back afterwards, base directory included.
 class ReaderFacts {
 public:
-    ReaderFacts(const char* version = "1.2.0", std::string family = "android",
-                std::string type = "tablet", std::string definition = "sd")
+    ReaderFacts(const char* version = "1.2.0", std::string family = "android", std::string type = "tablet",
+                std::string definition = "sd")
     {
         set(version, family, type, definition);
     }

@@ -1,4 +1,4 @@
-#include "task/kol/CatalogueFixture.h"
+#include "support/install/CatalogueFixture.h"
 
 #include "application/core/Preferences.h"
 #include "application/update/Updater.h"

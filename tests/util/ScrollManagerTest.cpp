@@ -3,7 +3,7 @@
 #include "platform/display/Quad.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollContainer.h"
-#include "platform/ui/UiFixture.h"
+#include "support/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -65,8 +65,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kol-test-server: %s is not valid JSON\n", qPrintable(file.fileName()));
                 return 2;
             }
-            testsupport::http::applyRouteScript(server, *script,
-                                                QFileInfo(file).absolutePath().toStdString());
+            testsupport::http::applyRouteScript(server, *script, QFileInfo(file).absolutePath().toStdString());
         }
         server.listen(static_cast<quint16>(port));
     } catch (const std::exception& e) {

@@ -2,8 +2,8 @@
 
 #include "application/core/Configuration.h"
 #include "application/core/Preferences.h"
-#include "application/task/TaskRegistry.h"
 #include "application/device/Device.h"
+#include "application/task/TaskRegistry.h"
 #include "platform/core/Subscriptions.h"
 #include "platform/display/Sprite.h"
 

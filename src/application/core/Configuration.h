@@ -1,8 +1,8 @@
 #pragma once
 
 #include "application/core/Version.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/core/Value.h"
+#include "platform/runtime/Runtime.h"
 
 #include <string>
 

@@ -126,7 +126,8 @@ void DisplayEngine::refreshStats()
     }
     _stats->removeChildren(0, -1, true);
     const QString text = QString("FPS: %1\nOBJ: %2").arg(_fps, 0, 'f', 1).arg(countObjects(*_stage));
-    _stats->addChild(std::make_shared<platform::display::Image>(platform::display::Texture::fromImage(statsPicture(text))));
+    _stats->addChild(
+        std::make_shared<platform::display::Image>(platform::display::Texture::fromImage(statsPicture(text))));
     placeStats();
 }
 

@@ -26,8 +26,7 @@ private:
 };
 
 DisplayWindowStage::DisplayWindowStage(platform::display::DisplayWindow& window)
-    : _window(window), _filter(std::make_unique<Filter>(this)),
-      _viewport(0, 0, stageWidth(), stageHeight())
+    : _window(window), _filter(std::make_unique<Filter>(this)), _viewport(0, 0, stageWidth(), stageHeight())
 {
     _window.installEventFilter(_filter.get());
 }

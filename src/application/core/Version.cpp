@@ -122,8 +122,8 @@ bool Version::valid() const
 
 std::string Version::toString() const
 {
-    return "[Object Version]\nmajor:\t" + std::to_string(major) + "\nminor:\t" + std::to_string(minor) + "\nbuild:\t" +
-           std::to_string(build) + "\n[/Object Version]";
+    return "[Object Version]\nmajor:\t" + std::to_string(major) + "\nminor:\t" + std::to_string(minor) + "\nbuild:\t"
+           + std::to_string(build) + "\n[/Object Version]";
 }
 
 } // namespace application::core

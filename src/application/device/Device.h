@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/runtime/Runtime.h"
 #include "platform/core/Value.h"
+#include "platform/runtime/Runtime.h"
 
 #include <cstdint>
 #include <string>

@@ -40,8 +40,8 @@ void Screen::setThemeScaleSource(std::function<double()> source)
 
 Screen::Screen(double width, double height, double scaleGiven)
 {
-    using platform::display::DisplayObject;
     using platform::makeListener;
+    using platform::display::DisplayObject;
 
     // The stage-add handler first, the one-time initialiser after it.
     _stageAddListener = makeListener([this](platform::Event&) { _onStageAdd(); });

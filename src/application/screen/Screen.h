@@ -2,9 +2,9 @@
 
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Subscriptions.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Runtime.h"
 
 #include <functional>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "application/service/Service.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/core/Scheduler.h"
+#include "platform/runtime/Runtime.h"
 
 #include <stdexcept>
 

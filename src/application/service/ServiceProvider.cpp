@@ -138,8 +138,8 @@ void ServiceProvider::scheduleCheck()
 {
     auto& scheduler = platform::Scheduler::current();
     // Replaces a check still pending: never more than one.
-    _timer = platform::TimerHandle(scheduler,
-                                   scheduler.setTimeout(CHECK_INTERVAL_MS, platform::guarded(*this, [this] { check(); })));
+    _timer = platform::TimerHandle(
+        scheduler, scheduler.setTimeout(CHECK_INTERVAL_MS, platform::guarded(*this, [this] { check(); })));
 }
 
 void ServiceProvider::cancelCheck()

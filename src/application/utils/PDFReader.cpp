@@ -1,7 +1,7 @@
 #include "application/utils/PDFReader.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/file/FilePath.h"
+#include "platform/runtime/Runtime.h"
 
 #include <cstring>
 #include <exception>

@@ -26,8 +26,8 @@ Text ModelImage::getSource(std::string_view definition) const
 
 std::string ModelImage::toString() const
 {
-    return "sd:" + getSource(ThemeScale::DEFINITION_SD).value_or("null") + ";hd:"
-        + getSource(ThemeScale::DEFINITION_HD).value_or("null");
+    return "sd:" + getSource(ThemeScale::DEFINITION_SD).value_or("null")
+           + ";hd:" + getSource(ThemeScale::DEFINITION_HD).value_or("null");
 }
 
 } // namespace model::base

@@ -14,7 +14,8 @@ public:
     using Value = std::variant<std::monostate, std::string, std::vector<std::string>>;
     using Attributes = std::map<std::string, std::string, std::less<>>;
 
-    explicit ModelParameter(Text type = std::nullopt, Value value = {}, std::optional<Attributes> attributes = std::nullopt)
+    explicit ModelParameter(Text type = std::nullopt, Value value = {},
+                            std::optional<Attributes> attributes = std::nullopt)
         : type(std::move(type)), attributes(std::move(attributes)), value(std::move(value))
     {
     }

@@ -69,8 +69,8 @@ void Juggler::remove(const Animatable* object)
 
 bool Juggler::contains(const Animatable* object) const
 {
-    return object && std::any_of(_objects.begin(), _objects.end(),
-                                 [object](const auto& o) { return o.get() == object; });
+    return object
+           && std::any_of(_objects.begin(), _objects.end(), [object](const auto& o) { return o.get() == object; });
 }
 
 void Juggler::removeTweens(const Tweenable* target)

@@ -62,8 +62,7 @@ std::optional<std::string> hexDecode(std::string_view text)
     if (text.size() % 2 != 0) return std::nullopt;
     for (char c : text)
         if (!isHexDigit(c)) return std::nullopt;
-    return QByteArray::fromHex(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())))
-        .toStdString();
+    return QByteArray::fromHex(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()))).toStdString();
 }
 
 } // namespace platform::crypto

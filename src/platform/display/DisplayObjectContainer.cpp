@@ -86,8 +86,7 @@ void DisplayObjectContainer::insertChild(std::shared_ptr<DisplayObject> child, i
 
     auto pin = lifeline().pin();
     if (child->_parent) child->_parent->removeChild(child.get(), false);
-    if (child->_parent)
-        throw std::logic_error("A child was added elsewhere while it was being moved");
+    if (child->_parent) throw std::logic_error("A child was added elsewhere while it was being moved");
 
     index = std::min(index, numChildren());
     _children.insert(_children.begin() + index, child);

@@ -20,8 +20,7 @@ namespace {
 void buildShadow(const DisplayObject& o, const DropShadowFilter& f, double scale, CachedDrawing& out)
 {
     CachedDrawing content;
-    drawIntoCache(content, o.localBounds(), scale,
-                  [&o](QPainter& p, const RenderState& s) { o.render(p, s); });
+    drawIntoCache(content, o.localBounds(), scale, [&o](QPainter& p, const RenderState& s) { o.render(p, s); });
     out.image = QImage();
     out.rect = QRectF();
     if (content.image.isNull()) return;

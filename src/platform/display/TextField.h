@@ -25,8 +25,7 @@ class TextField : public DisplayObject {
 public:
     static constexpr double AUTO = std::numeric_limits<double>::quiet_NaN();
 
-    explicit TextField(double boxWidth = AUTO, double boxHeight = AUTO, std::string text = {},
-                       TextFormat format = {});
+    explicit TextField(double boxWidth = AUTO, double boxHeight = AUTO, std::string text = {}, TextFormat format = {});
     ~TextField() override;
 
     const std::string& text() const { return _text; }

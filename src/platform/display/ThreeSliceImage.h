@@ -20,8 +20,8 @@ enum class SliceDirection { Horizontal, Vertical };
 // image (the scale stays); a length smaller than the end regions shrinks them.
 class ThreeSliceImage : public SliceImage {
 public:
-    ThreeSliceImage(std::shared_ptr<Texture> texture, SliceDirection direction, double firstRegion,
-                    double middleRegion, double textureScale = 1.0);
+    ThreeSliceImage(std::shared_ptr<Texture> texture, SliceDirection direction, double firstRegion, double middleRegion,
+                    double textureScale = 1.0);
 
     SliceDirection direction() const { return _direction; }
     double firstRegion() const { return _first; }

@@ -18,8 +18,8 @@ public:
     enum class Phase { Began, Moved, Ended };
 
     Touch() = default;
-    Touch(int id, Phase phase, QPointF global, QPointF previousGlobal, double timestamp,
-          DisplayObject* target, bool cancelled = false);
+    Touch(int id, Phase phase, QPointF global, QPointF previousGlobal, double timestamp, DisplayObject* target,
+          bool cancelled = false);
 
     int id() const { return _id; }
     Phase phase() const { return _phase; }

@@ -59,7 +59,7 @@ struct OutputProgress {
 class FileStream : public EventDispatcher {
 public:
     static constexpr const char* EVENT_OPEN = "open";
-    static constexpr const char* EVENT_PROGRESS = "progress";             // StreamProgress
+    static constexpr const char* EVENT_PROGRESS = "progress"; // StreamProgress
     static constexpr const char* EVENT_COMPLETE = "complete";
     static constexpr const char* EVENT_OUTPUT_PROGRESS = "output-progress"; // OutputProgress
     static constexpr const char* EVENT_DRAIN = "drain";

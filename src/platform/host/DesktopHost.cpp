@@ -29,8 +29,7 @@ DesktopHost::DesktopHost(const LaunchOptions& launch, const Settings& settings)
     _window->setWindowTitle(QString::fromStdString(settings.windowTitle));
 
     _previousEditors = ui::Defaults::textEditorFactory();
-    ui::Defaults::setTextEditorFactory(
-        [w = _window.get()] { return std::make_unique<ui::NativeTextEditor>(w); });
+    ui::Defaults::setTextEditorFactory([w = _window.get()] { return std::make_unique<ui::NativeTextEditor>(w); });
     _runtime->setBackAction([w = _window.get()] { w->close(); });
 }
 

@@ -11,8 +11,7 @@ namespace platform::sql {
 
 Connection::Connection() = default;
 
-Connection::Connection(Connection&& other) noexcept
-    : _handle(std::move(other._handle)), _path(std::move(other._path))
+Connection::Connection(Connection&& other) noexcept : _handle(std::move(other._handle)), _path(std::move(other._path))
 {
 }
 

@@ -18,8 +18,7 @@ bool Row::has(std::string_view column) const
 
 const SqlValue& Row::at(std::size_t index) const
 {
-    if (index >= _values.size())
-        throw std::out_of_range("no result column " + std::to_string(index));
+    if (index >= _values.size()) throw std::out_of_range("no result column " + std::to_string(index));
     return _values[index];
 }
 

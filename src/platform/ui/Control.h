@@ -41,7 +41,7 @@ public:
         INVALIDATION_STYLES = 1u << 1, // formats, paddings, gaps, alignment
         INVALIDATION_SKIN = 1u << 2,
         INVALIDATION_STATE = 1u << 3, // enabled, pressed, focused
-        INVALIDATION_DATA = 1u << 4, // texts, items, values
+        INVALIDATION_DATA = 1u << 4,  // texts, items, values
         INVALIDATION_SELECTED = 1u << 5,
         INVALIDATION_LAYOUT = 1u << 6,
         INVALIDATION_SCROLL = 1u << 7,

@@ -1,8 +1,8 @@
 #include "platform/ui/Defaults.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Quad.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/ui/NativeTextEditor.h"
 
 namespace platform::ui {

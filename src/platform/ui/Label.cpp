@@ -81,8 +81,7 @@ void Label::draw()
         r.setBoxWidth(explicitW);
     } else {
         r.setBoxWidth(display::TextField::AUTO);
-        if (_properties.wordWrap && std::isfinite(maxWidth()) && r.textWidth() > maxWidth())
-            r.setBoxWidth(maxWidth());
+        if (_properties.wordWrap && std::isfinite(maxWidth()) && r.textWidth() > maxWidth()) r.setBoxWidth(maxWidth());
     }
     const double boxW = std::isnan(r.boxWidth()) ? r.textWidth() : r.boxWidth();
     setSizeInternal(boxW, r.textHeight());

@@ -136,8 +136,8 @@ void ListItemRenderer::layoutContent(const QRectF& inner)
     const double aw = _accessory->width();
     const double ah = _accessory->height();
     _accessory->setPosition(std::round(inner.right() - aw), std::round(inner.y() + (inner.height() - ah) / 2));
-    ToggleButton::layoutContent(QRectF(inner.x(), inner.y(), std::max(0.0, inner.width() - aw - _accessoryGap),
-                                       inner.height()));
+    ToggleButton::layoutContent(
+        QRectF(inner.x(), inner.y(), std::max(0.0, inner.width() - aw - _accessoryGap), inner.height()));
 }
 
 void ListItemRenderer::dispose()

@@ -68,7 +68,8 @@ private:
     void placeThumb(double thumbX);
     void onTouch(Event& event);
     void endDrag(bool commit);
-    void setSkin(std::shared_ptr<display::DisplayObject>& slot, std::shared_ptr<display::DisplayObject> skin, int index);
+    void setSkin(std::shared_ptr<display::DisplayObject>& slot, std::shared_ptr<display::DisplayObject> skin,
+                 int index);
 
     double _minimum = 0, _maximum = 1, _value = 0, _step = 0, _pageStep = 0;
     bool _liveDragging = true;

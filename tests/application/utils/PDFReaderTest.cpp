@@ -105,8 +105,8 @@ TEST_F(PDFReaderTest, UrlsAndFamilies)
         const char* family;
         bool shown;
     };
-    for (const Case& c : {Case{"desktop", true}, Case{"android", true}, Case{"ios", true}, Case{"web", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{"desktop", true}, Case{"android", true}, Case{"ios", true}, Case{"web", false}, Case{"", false}}) {
         SCOPED_TRACE(c.family);
         reader->setDeviceFamily(c.family);
         EXPECT_EQ(reader->displayByFile(root + "/build/doc.pdf"), c.shown);

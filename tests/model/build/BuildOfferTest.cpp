@@ -1,8 +1,8 @@
+#include "model/base/ModelImage.h"
 #include "model/build/BuildLanguage.h"
 #include "model/build/BuildMarket.h"
 #include "model/build/BuildPackage.h"
 #include "model/build/BuildPackageFlag.h"
-#include "model/base/ModelImage.h"
 
 #include <gtest/gtest.h>
 

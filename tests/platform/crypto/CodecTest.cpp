@@ -42,8 +42,8 @@ TEST(CodecTest, Base64)
 
 TEST(CodecTest, Base64RefusesMalformedText)
 {
-    for (const char* text : {"Zg", "Zg=", "Zm9", "Z===", "====", "=Zg=", "Zg==Zg==", "Zm9v!A==", "Zm 9v",
-                             "Zm9v\n", " Zm9v", "Zm9v====", "Zm9-", "Zm9_", "Zm=v"}) {
+    for (const char* text : {"Zg", "Zg=", "Zm9", "Z===", "====", "=Zg=", "Zg==Zg==", "Zm9v!A==", "Zm 9v", "Zm9v\n",
+                             " Zm9v", "Zm9v====", "Zm9-", "Zm9_", "Zm=v"}) {
         EXPECT_EQ(base64Decode(text), std::nullopt) << text;
     }
     EXPECT_EQ(base64Decode(std::string("Zm\0v", 4)), std::nullopt);

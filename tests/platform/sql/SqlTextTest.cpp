@@ -18,8 +18,7 @@ class IdentifierTest : public sqltest::DatabaseTest {};
 
 TEST_F(IdentifierTest, PlainNames)
 {
-    for (const char* name : {"products", "table_matrix", "T2", "_", "A407"})
-        EXPECT_TRUE(isPlainName(name)) << name;
+    for (const char* name : {"products", "table_matrix", "T2", "_", "A407"}) EXPECT_TRUE(isPlainName(name)) << name;
     for (const char* name : {"", "a b", "a-b", "a.b", "a`b", "a\"b", "a;", "größe", "x--", "a\tb"})
         EXPECT_FALSE(isPlainName(name)) << name;
 }

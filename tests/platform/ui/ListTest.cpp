@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "support/ui/UiFixture.h"
 
 #include "platform/display/Quad.h"
 #include "platform/ui/List.h"
@@ -43,7 +43,8 @@ protected:
         list->setSize(w, h);
         list->layout()->setHasVariableItemDimensions(variable);
         list->setDataProvider(std::move(items));
-        list->addEventListener(List::EVENT_CHANGE, makeListener([this](Event&) { changes.push_back(list->selectedIndex()); }));
+        list->addEventListener(List::EVENT_CHANGE,
+                               makeListener([this](Event&) { changes.push_back(list->selectedIndex()); }));
         list->validate();
     }
 };

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "support/ui/UiFixture.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "support/install/CatalogueFixture.h"
 
 #include "task/kol/ApiMarketTask.h"
 #include "task/kol/ApiPackageListTask.h"

@@ -1,4 +1,4 @@
-#include "InstallerFixture.h"
+#include "support/install/InstallerFixture.h"
 
 #include "support/catalogue/CatalogueFaults.h"
 

@@ -1,11 +1,11 @@
 #include "task/kol/DirectoryMoveTask.h"
 #include "task/kol/StackFileRemovalTask.h"
 
-#include "CatalogueFixture.h"
+#include "support/install/CatalogueFixture.h"
 #include "platform/core/ManualClock.h"
 #include "platform/file/FaultInjector.h"
 #include "platform/file/FilePath.h"
-#include "platform/file/Recorder.h"
+#include "support/FileTree.h"
 #include "support/EventLoop.h"
 #include "support/FakeRuntime.h"
 #include "support/Gate.h"
@@ -72,7 +72,7 @@ protected:
 
     platform::ManualClock clock;
     testsupport::FakeRuntime runtime;
-    filetest::Tree tree;
+    testsupport::FileTree tree;
     fs::ScopedFaults faults;
     testsupport::Gate gate;
 };
@@ -199,7 +199,7 @@ struct MergeCase {
     Listing sourceAfter;
 };
 
-void lay(const filetest::Tree& tree, const std::string& folder, const Listing& entries)
+void lay(const testsupport::FileTree& tree, const std::string& folder, const Listing& entries)
 {
     for (const auto& e : entries) {
         if (!e.empty() && e.back() == '/') {

@@ -1,4 +1,4 @@
-#include "platform/ui/UiFixture.h"
+#include "support/ui/UiFixture.h"
 
 #include "platform/display/Renderer.h"
 #include "platform/ui/Button.h"

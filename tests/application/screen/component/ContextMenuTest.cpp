@@ -210,7 +210,8 @@ TEST_F(ContextMenuTest, AutoLayout)
     };
     const Step steps[] = {
         {"setLayout", [](ContextMenu& m, const std::shared_ptr<ContextMenuLayout>& l) { m.setLayout(l); }},
-        {"addControl", [](ContextMenu& m, const std::shared_ptr<ContextMenuLayout>&) { m.addControl("x", control(5)); }},
+        {"addControl",
+         [](ContextMenu& m, const std::shared_ptr<ContextMenuLayout>&) { m.addControl("x", control(5)); }},
         {"removeControl", [](ContextMenu& m, const std::shared_ptr<ContextMenuLayout>&) { m.removeControl("x"); }},
     };
     for (bool autoLayout : {true, false}) {

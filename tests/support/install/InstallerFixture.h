@@ -4,7 +4,7 @@
 // disk state of build directory, manifest and temp as listings, and the
 // listing a set of package hashes must give.
 
-#include "CatalogueFixture.h"
+#include "support/install/CatalogueFixture.h"
 #include "platform/file/FaultInjector.h"
 #include "support/Gate.h"
 #include "task/kol/BuildInstallTask.h"

@@ -8,7 +8,8 @@
 
 #include "app/KolApp.h"
 #include "application/core/Application.h"
-#include "application/core/BootFixture.h"
+#include "application/core/Boot.h"
+#include "application/core/NativeStage.h"
 #include "application/task/Task.h"
 #include "platform/core/ManualClock.h"
 #include "platform/file/FileSystem.h"
@@ -140,7 +141,7 @@ protected:
         options.extraCaCertificatesPem = {service->authorityPem()};
         client = std::make_unique<platform::net::HttpClient>(options);
 
-        boot = std::make_unique<boottest::TestBoot>(native);
+        boot = std::make_unique<application::core::Boot>(native);
         boot->runConfig = Value{{"application", Value::object()},
                                 {"configuration", {{"debug", false}, {"custom", {{"app-api-url", service->apiUrl()}}}}},
                                 {"device", {{"family", "android"}, {"type", "tablet"}}}};
@@ -254,7 +255,7 @@ protected:
     std::unique_ptr<platform::net::HttpClient> client;
     std::shared_ptr<application::core::HeadlessNativeStage> native =
         std::make_shared<application::core::HeadlessNativeStage>(1024, 768);
-    std::unique_ptr<boottest::TestBoot> boot;
+    std::unique_ptr<application::core::Boot> boot;
     std::shared_ptr<app::KolApp> kolApp;
 
 private:
