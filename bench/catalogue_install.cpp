@@ -11,8 +11,9 @@
 // its work does not count as the app's; the app (application object, app
 // object, installer) runs on this thread on Qt's event loop. A stall is the
 // longest time a 1 ms timer on the UI thread could not run. Files go to a
-// temporary folder (KOL_BENCH_DIR to choose where). Built with the tests,
-// whose catalogue service it uses.
+// temporary folder (KOL_BENCH_DIR to choose where); KOL_BENCH_TRACE=1 prints
+// every progress report with its time and when the longest stall ended.
+// Built with the tests, whose catalogue service it uses.
 #include "app/KolApp.h"
 #include "application/core/Application.h"
 #include "application/core/Boot.h"
@@ -146,7 +147,10 @@ public:
         _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             const double now = static_cast<double>(_clock.nsecsElapsed()) / 1e6;
-            if (_last >= 0) longest = std::max(longest, now - _last);
+            if (_last >= 0 && now - _last > longest) {
+                longest = now - _last;
+                longestAt = now;
+            }
             _last = now;
         });
     }
@@ -159,6 +163,8 @@ public:
     }
     void stop() { _timer.stop(); }
     double longest = 0;
+    // When the longest stall ended, in ms since start().
+    double longestAt = 0;
 
 private:
     QTimer _timer;
@@ -190,22 +196,33 @@ Round runOnce(const ServiceThread& service, const std::string& catalogueRoot, co
     QElapsedTimer clock;
     std::map<unsigned, std::pair<double, double>> spans;
     bool ended = false;
+    // Each step runs from its first report to the first report of the next
+    // one; the manifest step (reported as step 4 at 99 %) ends when the UI
+    // thread is back in the event loop, before the pause that follows it.
     auto note = [&](unsigned step, double percent) {
         const double t = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        // Step 5 (the manifest) reports as step 4 at 99 %.
         const unsigned s = step == 4 && percent >= 99 ? 5 : step;
+        if (s == 5 && percent >= 100) return;
         auto [it, fresh] = spans.try_emplace(s, t, t);
         if (!fresh) it->second.second = t;
-        // A step ends where the next one begins.
-        if (s > 1 && spans.count(s - 1)) spans[s - 1].second = std::max(spans[s - 1].second, it->second.first);
+        if (s > 1 && s < 5 && spans.count(s - 1)) spans[s - 1].second = std::max(spans[s - 1].second, it->second.first);
+        if (s == 5 && percent < 100) {
+            if (spans.count(4)) spans[4].second = std::max(spans[4].second, t);
+            QTimer::singleShot(0, [&spans, &clock] {
+                spans[5].second = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            });
+        }
     };
     installer->addEventListener("update", platform::makeListener([&](platform::Event& e) {
                                     const auto* p = e.dataAs<BuildInstallTask::Progress>();
                                     if (p) note(p->step, p->percent);
+                                    if (p && std::getenv("KOL_BENCH_TRACE"))
+                                        std::printf("  %u %.2f at %.0f\n", p->step, p->percent, static_cast<double>(clock.nsecsElapsed()) / 1e6);
                                 }));
     for (const char* type : {"complete", "error", BuildInstallTask::EVENT_ERROR_CRITICAL, BuildInstallTask::EVENT_ERROR_DISKSPACE}) {
         installer->addEventListener(type, platform::makeListener([&, type](platform::Event&) {
                                         round.ok = std::strcmp(type, "complete") == 0;
+                                        if (!round.ok) std::fprintf(stderr, "bench_catalogue_install: %s\n", type);
                                         ended = true;
                                     }));
     }
@@ -219,6 +236,7 @@ Round runOnce(const ServiceThread& service, const std::string& catalogueRoot, co
     kol->dispose();
     for (const auto& [step, span] : spans) round.stepMs[step] = span.second - span.first;
     round.stallMs = stalls.longest;
+    if (std::getenv("KOL_BENCH_TRACE")) std::printf("  longest stall ended at %.0f\n", stalls.longestAt);
     return round;
 }
 
@@ -260,7 +278,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_catalogue_install: the application did not boot\n");
         return 1;
     }
-    const std::string base = application::core::Application::instance()->device()->storageDirectory;
+    // The app object's base folder: the public one on Android.
+    const auto& device = *application::core::Application::instance()->device();
+    const std::string base = device.isAndroid() ? device.publicDirectory : device.storageDirectory;
 
     const char* names[] = {"", "request", "download", "removals", "merge", "manifest"};
     std::vector<Round> results;

@@ -5,6 +5,8 @@
 #include "platform/file/FileSystem.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace task::kol {
 
@@ -27,17 +29,33 @@ void DirectoryMoveTask::_initialize()
 
 void DirectoryMoveTask::_analyzeRecursion(const std::string& entry, const std::string& target)
 {
-    if (!fs::exists(target)) {
+    if (!fs::exists(target) || !fs::isDirectory(entry) || !fs::isDirectory(target)) {
         _stack.emplace_back(entry, target);
         return;
     }
-    if (!fs::isDirectory(entry) || !fs::isDirectory(target)) {
-        _stack.emplace_back(entry, target);
-        return;
+    planInto(entry, target);
+}
+
+void DirectoryMoveTask::planInto(const std::string& source, const std::string& target)
+{
+    // Both are folders. The listing tells what each source entry is; one
+    // look at each target entry tells whether it is there and a folder (a
+    // link counts as no folder, and is replaced). The plan of a large tree
+    // is made on the UI thread.
+    const auto entries = fs::listDirectory(source);
+    if (!entries) return;
+    for (const auto& child : *entries) {
+        std::string to = fs::resolve(target, child.name);
+        std::error_code ec;
+        const auto there = std::filesystem::symlink_status(to, ec).type();
+        if (child.isDirectory && there == std::filesystem::file_type::directory) {
+            planInto(child.path, to);
+        } else {
+            // Missing in the target, or a file on one side: moved, replacing
+            // what stands there.
+            _stack.emplace_back(child.path, std::move(to));
+        }
     }
-    const auto listing = fs::listDirectory(entry);
-    if (!listing) return;
-    for (const auto& child : *listing) _analyzeRecursion(child.path, fs::resolve(target, child.name));
 }
 
 void DirectoryMoveTask::run()

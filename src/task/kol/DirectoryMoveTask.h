@@ -59,6 +59,8 @@ protected:
     void _detachListeners();
 
 private:
+    void planInto(const std::string& source, const std::string& target);
+
     std::string _source;
     std::string _target;
     std::deque<std::pair<std::string, std::string>> _stack;
