@@ -11,9 +11,7 @@ namespace task::kol {
 ApiPackageListTask::ApiPackageListTask(model::base::Text market, model::base::Text language,
                                        std::optional<std::vector<std::string>> packagesSelected)
 {
-    if (!market || !language) throw std::invalid_argument("Parameter market and language cannot be null");
-    if (!packagesSelected || packagesSelected->empty())
-        throw std::invalid_argument("Parameter packagesSelected cannot be empty");
+    checkInstallationArguments(market, language, packagesSelected);
     _market = std::move(*market);
     _language = std::move(*language);
     _packagesSelected = std::move(*packagesSelected);

@@ -9,6 +9,7 @@
 #include "quenlo/loader/advanced/BatchDownloader.h"
 #include "task/kol/ApiPackageListTask.h"
 #include "task/kol/DirectoryMoveTask.h"
+#include "task/kol/InstalledPackages.h"
 #include "task/kol/StackFileRemovalTask.h"
 
 #include <algorithm>
@@ -42,9 +43,7 @@ BuildInstallTask::BuildInstallTask(model::base::Text market, model::base::Text l
                                    std::optional<std::vector<std::string>> packagesSelected)
 {
     _autokill = false;
-    if (!market || !language) throw std::invalid_argument("Parameter market and language cannot be null");
-    if (!packagesSelected || packagesSelected->empty())
-        throw std::invalid_argument("Parameter packagesSelected cannot be empty");
+    checkInstallationArguments(market, language, packagesSelected);
     _market = std::move(*market);
     _language = std::move(*language);
     _packagesSelected = std::move(*packagesSelected);

@@ -85,22 +85,18 @@ void DirectoryMoveTask::_processStack()
         }
         fs::MoveOptions options;
         options.overwrite = true;
-        _operation = std::make_shared<fs::MoveOperation>(_currentMove->first, _currentMove->second, options);
-        _subscriptions.listen(*_operation, fs::FileOperation::EVENT_COMPLETE,
-                              platform::guarded(*this, [this](platform::Event&) { _onFileComplete(); }));
-        _subscriptions.listen(*_operation, fs::FileOperation::EVENT_ERROR,
-                              platform::guarded(*this, [this](platform::Event& e) {
-                                  // The source gone and its target there: the move was
-                                  // done by the one a stop cancelled after it had started.
-                                  const auto* error = e.dataAs<fs::Error>();
-                                  if (error && error->number == ENOENT && _currentMove && !fs::exists(_currentMove->first)
-                                      && fs::exists(_currentMove->second)) {
-                                      _onFileComplete();
-                                  } else {
-                                      _onFileError();
-                                  }
-                              }));
-        _operation->start();
+        _step.start(std::make_shared<fs::MoveOperation>(_currentMove->first, _currentMove->second, options), *this,
+                    [this] { _onFileComplete(); },
+                    [this](const fs::Error& error) {
+                        // The source gone and its target there: the move was
+                        // done by the one a stop cancelled after it had started.
+                        if (error.number == ENOENT && _currentMove && !fs::exists(_currentMove->first)
+                            && fs::exists(_currentMove->second)) {
+                            _onFileComplete();
+                        } else {
+                            _onFileError();
+                        }
+                    });
         return;
     }
 }
@@ -121,10 +117,7 @@ void DirectoryMoveTask::_onFileError()
 
 void DirectoryMoveTask::_detachListeners()
 {
-    _subscriptions.clear();
-    if (!_operation) return;
-    auto operation = std::move(_operation);
-    operation->dispose();
+    _step.cancel();
 }
 
 void DirectoryMoveTask::stop()

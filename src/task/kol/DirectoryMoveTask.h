@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/task/Task.h"
-#include "platform/core/Subscriptions.h"
+#include "task/kol/FileStep.h"
 
 #include <cstddef>
 #include <deque>
@@ -9,10 +9,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-namespace platform::file {
-class FileOperation;
-}
 
 namespace task::kol {
 
@@ -66,8 +62,7 @@ private:
     std::deque<std::pair<std::string, std::string>> _stack;
     std::optional<std::pair<std::string, std::string>> _currentMove;
     std::size_t _stackLen = 0;
-    std::shared_ptr<platform::file::FileOperation> _operation;
-    platform::Subscriptions _subscriptions;
+    FileStep _step;
 };
 
 } // namespace task::kol

@@ -47,21 +47,17 @@ void StackFileRemovalTask::_processStack()
             _currentItem.reset();
             continue;
         }
-        _operation = std::make_shared<fs::DeleteOperation>(*_currentItem, fs::isDirectory(*_currentItem));
-        _subscriptions.listen(*_operation, fs::FileOperation::EVENT_COMPLETE,
-                              platform::guarded(*this, [this](platform::Event&) { _onFileComplete(); }));
-        _subscriptions.listen(*_operation, fs::FileOperation::EVENT_ERROR,
-                              platform::guarded(*this, [this](platform::Event& e) {
-                                  // Gone already (a delete cancelled by a stop may still
-                                  // have finished on its worker): what was wanted.
-                                  const auto* error = e.dataAs<fs::Error>();
-                                  if (error && error->number == ENOENT) {
-                                      _onFileComplete();
-                                  } else {
-                                      _onFileError();
-                                  }
-                              }));
-        _operation->start();
+        _step.start(std::make_shared<fs::DeleteOperation>(*_currentItem, fs::isDirectory(*_currentItem)), *this,
+                    [this] { _onFileComplete(); },
+                    [this](const fs::Error& error) {
+                        // Gone already (a delete cancelled by a stop may still
+                        // have finished on its worker): what was wanted.
+                        if (error.number == ENOENT) {
+                            _onFileComplete();
+                        } else {
+                            _onFileError();
+                        }
+                    });
         return;
     }
 }
@@ -84,10 +80,7 @@ void StackFileRemovalTask::_onFileError()
 
 void StackFileRemovalTask::_detachListeners()
 {
-    _subscriptions.clear();
-    if (!_operation) return;
-    auto operation = std::move(_operation);
-    operation->dispose();
+    _step.cancel();
 }
 
 void StackFileRemovalTask::stop()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application/task/Task.h"
-#include "platform/core/Subscriptions.h"
+#include "task/kol/FileStep.h"
 
 #include <cstddef>
 #include <deque>
@@ -9,10 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace platform::file {
-class FileOperation;
-}
 
 namespace task::kol {
 
@@ -53,8 +49,7 @@ private:
     std::deque<std::string> _files;
     std::optional<std::string> _currentItem;
     std::size_t _stackLen = 0;
-    std::shared_ptr<platform::file::FileOperation> _operation;
-    platform::Subscriptions _subscriptions;
+    FileStep _step;
 };
 
 } // namespace task::kol

@@ -11,11 +11,11 @@
 #include "application/core/Boot.h"
 #include "application/core/NativeStage.h"
 #include "application/task/Task.h"
-#include "platform/core/ManualClock.h"
 #include "platform/file/FileSystem.h"
 #include "platform/net/HttpClient.h"
 #include "support/EventLoop.h"
 #include "support/FakeRuntime.h"
+#include "support/SteppingClock.h"
 #include "support/catalogue/CatalogueService.h"
 #include "support/catalogue/SampleCatalogue.h"
 
@@ -44,18 +44,8 @@ using testsupport::catalogue::RequestKind;
 using platform::Value;
 
 // The manual clock, moved on by the tests' driver only while the UI thread
-// has nothing to do, one due item at a time, so that pauses and retries
-// run while transfers in flight never see their inactivity time-out.
-class QuietClock : public platform::ManualClock {
-public:
-    bool advanceIfDueWithin(double ms)
-    {
-        const double due = nextDue();
-        if (due < 0 || due - now() > ms) return false;
-        advanceToNext();
-        return true;
-    }
-};
+// has nothing to do, one due item at a time.
+using QuietClock = testsupport::SteppingClock;
 
 // Every event of a task, in order, with its payload.
 struct TaskEvents {
