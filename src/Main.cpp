@@ -1,7 +1,7 @@
 #include "Main.h"
 
 #include "BackgroundInit.h"
-#include "application/screen/Dispatcher.h"
+#include "screen/Dispatcher.h"
 #include "kol/BuildSettings.h"
 #include "update/UpdateCheckers.h"
 
@@ -39,6 +39,6 @@ Main::Main(std::shared_ptr<application::core::NativeStage> nativeStage) : Boot(s
     runConfig = _runConfigProfiles.at(profileName(FAMILY, TYPE));
     // The app object's update chains hold the checkers of the update folder.
     update::UpdateCheckers::install();
-    // The framework's screen root until the app's own takes its place.
-    ScreenDispatcher = [] { return std::make_shared<application::screen::Dispatcher>(); };
+    // The app's screen root, with the start-up picture of this screen as its splash.
+    ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(BackgroundInit::getBackground()); };
 }

@@ -26,6 +26,8 @@ public:
     void setCapabilities(std::string text) { _capabilities = std::move(text); }
     void setSystemLanguage(std::string code) { _systemLanguage = std::move(code); }
     void setManufacturer(std::string text) { _manufacturer = std::move(text); }
+    // Points the install directory ("app:") somewhere else than its temporary folder.
+    void setInstallDirectory(std::string path) { _installDirectory = std::move(path); }
     void setNetworkInterfaces(std::vector<platform::NetworkInterfaceInfo> list) { _interfaces = std::move(list); }
     // Whether openUrl and openFile report success.
     void setOpenSucceeds(bool ok) { _openSucceeds = ok; }

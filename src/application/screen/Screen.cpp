@@ -52,9 +52,7 @@ Screen::Screen(double width, double height, double scaleGiven)
     addEventListener(DisplayObject::EVENT_ADDED_TO_STAGE, _stageAddListener);
     addEventListener(DisplayObject::EVENT_ADDED_TO_STAGE, _stageAddInitListener);
 
-    auto stage = defaults().stage.lock();
-    _screenWidth = std::isnan(width) ? (stage ? stage->stageWidth() : 0.0) : roundHalfUp(width);
-    _screenHeight = std::isnan(height) ? (stage ? stage->stageHeight() : 0.0) : roundHalfUp(height);
+    setScreenSize(width, height);
 
     if (!std::isnan(scaleGiven)) {
         _scale = scaleGiven;
@@ -62,6 +60,13 @@ Screen::Screen(double width, double height, double scaleGiven)
         const double theme = defaults().themeScale ? defaults().themeScale() : NONE;
         _scale = std::isnan(theme) ? 1.0 : theme;
     }
+}
+
+void Screen::setScreenSize(double width, double height)
+{
+    auto stage = defaults().stage.lock();
+    _screenWidth = std::isnan(width) ? (stage ? stage->stageWidth() : 0.0) : roundHalfUp(width);
+    _screenHeight = std::isnan(height) ? (stage ? stage->stageHeight() : 0.0) : roundHalfUp(height);
 }
 
 Screen::~Screen()

@@ -62,6 +62,11 @@ public:
     double screenWidth() const { return _screenWidth; }
     double screenHeight() const { return _screenHeight; }
     double scale() const { return _scale; }
+    // For owners that size a screen after it was made (the navigator sizes
+    // the templates the factory built): as the constructor takes them, a NaN
+    // side from the stage, a given one rounded.
+    void setScreenSize(double width, double height);
+    void setScreenScale(double scale) { _scale = scale; }
     // A free label; nothing here sets or reads it.
     std::string screenName;
 

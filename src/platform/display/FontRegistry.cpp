@@ -55,6 +55,11 @@ bool FontRegistry::registerFont(const std::string& name, const std::string& file
     const QRawFont raw(path, 12);
     if (raw.isValid()) {
         face.weight = raw.weight();
+        // QRawFont reports some light faces (an "ExtraLight" style) as
+        // normal, which would pick the family's regular face instead; the
+        // font database knows the style's own weight.
+        const int styleWeight = QFontDatabase::weight(face.family, raw.styleName());
+        if (styleWeight > 0) face.weight = styleWeight;
         face.italic = raw.style() != QFont::StyleNormal;
     }
     unregisterFont(name);

@@ -446,7 +446,17 @@ void Button::draw()
 DisplayObject* Button::hitTest(const QPointF& p)
 {
     if (!visible() || !touchable() || isDisposed()) return nullptr;
-    if (DisplayObject* hit = Sprite::hitTest(p)) return hit;
+    if (DisplayObject* hit = Sprite::hitTest(p)) {
+        // A touch is followed by the object it began on. The skin and the
+        // icon are swapped when the button is pressed, so a touch that began
+        // on one of them would lose its way to the button when it ends: the
+        // button's own parts answer for the button itself.
+        DisplayObject* part = hit;
+        while (part && part->parent() != this) part = part->parent();
+        if (part && (part == _currentSkin.get() || part == _currentIcon.get() || part == _labelRenderer.get()))
+            return this;
+        return hit;
+    }
     return touchArea().contains(p) ? this : nullptr;
 }
 

@@ -3,6 +3,8 @@
 #include "BackgroundInit.h"
 #include "Main.h"
 #include "kol/BuildSettings.h"
+#include "screen/Dispatcher.h"
+#include "support/EventLoop.h"
 
 #include <vector>
 
@@ -47,12 +49,20 @@ TEST_F(MainTest, TheAndroidTabletProfileIsInEffect)
     EXPECT_EQ(app()->configuration()->getString("preview-key"), kol::build::PREVIEW_KEY);
     EXPECT_EQ(std::string(kol::build::CRYPT_KEY).size(), 32u);
     EXPECT_EQ(std::string(kol::build::PREVIEW_KEY).size(), 8u);
-    // No service is configured; the screen root runs at once.
-    EXPECT_EQ(app()->dispatcher()->state(), application::screen::Dispatcher::STATE_RUN);
-    // The picture stays for the app's screen root to remove, fitted to the screen.
+    // The app's screen root waits for its theme; the picture stays meanwhile,
+    // fitted to the screen.
+    auto root = std::dynamic_pointer_cast<screen::Dispatcher>(app()->dispatcher());
+    ASSERT_NE(root, nullptr);
     ASSERT_NE(main->startupBackground, nullptr);
     EXPECT_EQ(main->startupBackground->width(), 1024);
     EXPECT_EQ(main->startupBackground->height(), 768);
+    // No service is configured: the root runs once the theme is in, and its
+    // splash takes the picture's place.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return root->state() == application::screen::Dispatcher::STATE_RUN; }));
+    EXPECT_EQ(main->startupBackground, nullptr);
+    ASSERT_NE(root->splash(), nullptr);
+    EXPECT_EQ(root->splash()->width(), 1024);
+    EXPECT_EQ(root->splash()->height(), 768);
 }
 
 TEST_F(MainTest, ThreeProfilesWithTheSameCustomBlock)

@@ -75,6 +75,25 @@ TEST(TextFonts, EmbeddedFontRegisteredUnderTheThemeName)
     EXPECT_FALSE(fonts.isRegistered("Theme-Thin"));
 }
 
+// Faces of one family told apart by weight: a light face registered under
+// a name of its own is drawn light, not in the family's regular face.
+TEST(TextFonts, ALightFaceKeepsItsWeight)
+{
+    const QString light = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+    if (!QFile::exists(light)) GTEST_SKIP() << "no light face installed";
+    auto& fonts = FontRegistry::instance();
+    ASSERT_TRUE(fonts.registerFont("Theme-Light", light.toStdString()));
+    TextFormat f = arial();
+    f.font = "Theme-Light";
+    const QFontInfo info(fonts.font(f));
+    EXPECT_EQ(info.family(), "DejaVu Sans");
+    EXPECT_LT(info.weight(), QFont::Normal);
+    // Bold text in it is still bold.
+    f.bold = true;
+    EXPECT_GE(QFontInfo(fonts.font(f)).weight(), QFont::Bold);
+    fonts.unregisterFont("Theme-Light");
+}
+
 TEST(TextMeasure, WrapWidthChangesTheLineCount)
 {
     const auto text = plainText(kSentence, arial());

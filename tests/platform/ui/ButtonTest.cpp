@@ -54,6 +54,30 @@ TEST_F(ButtonTest, TapTriggersWhenTheTouchEndsOnTheButton)
     }
 }
 
+// Pressing swaps the skin and the icon; a touch that began on the one shown
+// before still ends on the button.
+TEST_F(ButtonTest, ATapOnASkinOrIconThatThePressSwapsTriggers)
+{
+    auto b = addButton(100, 100, 80, 40);
+    b->setDefaultSkin(std::make_shared<Quad>(10, 10, 0x111111));
+    b->setSkin(ButtonState::Down, std::make_shared<Quad>(10, 10, 0x222222));
+    b->setDefaultIcon(std::make_shared<Quad>(16, 16, 0x333333));
+    b->setIcon(ButtonState::Down, std::make_shared<Quad>(16, 16, 0x444444));
+    b->validate();
+    const QPointF onIcon = b->currentIcon()->localToGlobal({8, 8});
+    const QPointF onSkin{102, 102};
+    for (const QPointF at : {onSkin, onIcon}) {
+        triggered = 0;
+        touches.touchBegan(0, at);
+        frame();
+        EXPECT_EQ(b->currentState(), ButtonState::Down);
+        touches.touchEnded(0, at);
+        frame();
+        EXPECT_EQ(triggered, 1) << at.x() << "," << at.y();
+        EXPECT_EQ(b->currentState(), ButtonState::Up);
+    }
+}
+
 TEST_F(ButtonTest, ShowsTheSkinOfItsStateAndIgnoresTouchesWhileDisabled)
 {
     auto up = std::make_shared<Quad>(10, 10, 0x111111);

@@ -1,0 +1,287 @@
+#include "screen/Dispatcher.h"
+
+#include "app/KolApp.h"
+#include "application/core/Application.h"
+#include "application/device/Device.h"
+#include "application/screen/component/ContextMenu.h"
+#include "application/utils/PDFReader.h"
+#include "application/utils/ScaleUtil.h"
+#include "model/base/ModelIntent.h"
+#include "platform/anim/Juggler.h"
+#include "platform/anim/Tween.h"
+#include "platform/display/Image.h"
+#include "platform/display/Stage.h"
+#include "platform/display/StageKeyBridge.h"
+#include "platform/display/Texture.h"
+#include "screen/ExternalUrl.h"
+#include "screen/Intent.h"
+#include "screen/ScreenMath.h"
+#include "screen/navigator/ScreenNavigator.h"
+#include "screen/popup/DialogPopup.h"
+#include "screen/theme/ThemeFonts.h"
+#include "screen/theme/VelmoTheme.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace screen {
+
+using platform::anim::Juggler;
+using platform::anim::Tween;
+using screen::popup::DialogPopup;
+using screen::popup::PopupBase;
+
+Dispatcher::Dispatcher(application::core::Boot::PictureFactory splash) : _splashFactory(std::move(splash)) {}
+
+Dispatcher::~Dispatcher() = default;
+
+void Dispatcher::_initialize()
+{
+    screen::theme::registerThemeFonts();
+    auto* onStage = stage();
+    // The one key bridge of the stage, which popups and screens hear Back through.
+    platform::display::StageKeyBridge::forStage(*onStage);
+    _velmoTheme = screen::theme::VelmoTheme::instance(*onStage);
+    _theme = _velmoTheme;
+    _themeSubscription.listenOnce(*_velmoTheme, screen::theme::VelmoTheme::EVENT_COMPLETE,
+                                  platform::guarded(*this, [this](platform::Event&) {
+                                      application::screen::Dispatcher::_initialize();
+                                  }));
+}
+
+void Dispatcher::start()
+{
+    if (!_isStartable()) return;
+    _enterRun();
+    if (!_splash && _splashFactory) {
+        _splash = std::dynamic_pointer_cast<platform::display::Image>(_splashFactory());
+        if (_splash) {
+            _scaleSplash();
+            addChild(_splash);
+        }
+    }
+    // The splash stands in the place of the entry object's picture.
+    if (auto* app = application::core::Application::instance()) app->boot().removeStartupBackground();
+}
+
+void Dispatcher::_scaleSplash()
+{
+    auto* onStage = stage();
+    if (!_splash || !onStage) return;
+    application::utils::ScaleUtil::objectFitDimension(*_splash, onStage->stageWidth(), onStage->stageHeight());
+    _splash->setPosition(roundHalfUp((onStage->stageWidth() - _splash->width()) * 0.5),
+                         roundHalfUp((onStage->stageHeight() - _splash->height()) * 0.5));
+}
+
+void Dispatcher::_onStartup(std::shared_ptr<navigator::ScreenNavigator> navigator)
+{
+    if (!navigator) return;
+    if (state() != STATE_RUN) {
+        navigator->dispose();
+        return;
+    }
+    if (_screenNavigator && _screenNavigator != navigator) _screenNavigator->removeFromParent(true);
+    _screenNavigator = std::move(navigator);
+    _navigatorSubscription.clear();
+    _navigatorSubscription.listenOnce(*_screenNavigator, navigator::ScreenNavigator::EVENT_CHANGE,
+                                      platform::guarded(*this, [this](platform::Event&) {
+                                          if (_splash) _removeSplash();
+                                      }));
+    addChildAt(_screenNavigator, 0);
+    draw();
+}
+
+void Dispatcher::draw()
+{
+    if (!_isDrawable()) return;
+    _scaleSplash();
+    const auto popups = _popups;
+    for (const auto& p : popups) p->draw();
+    application::screen::Dispatcher::draw();
+}
+
+void Dispatcher::stop()
+{
+    if (!_isStopable()) return;
+    _navigatorSubscription.clear();
+    if (auto nav = std::exchange(_screenNavigator, nullptr)) {
+        if (nav->parent()) {
+            nav->removeFromParent(true);
+        } else {
+            nav->dispose();
+        }
+    }
+    _enterPaused();
+}
+
+// Routing. Types that act only with a non-empty source:
+//   "template"  the navigator's answer; false without a navigator;
+//   "external"  an http, https, mailto or tel link opens in the system
+//               browser (true); anything else opens nothing (false);
+//   "pdf"       the PDF reader's answer, for files of the build and temp
+//               folders only.
+// With any source:
+//   "market-selection"  handed to the navigator when there is one; false.
+// Every other type, and the types above without a source: false.
+bool Dispatcher::intent(Intent& i)
+{
+    if (!i.valid()) return false;
+    auto pin = lifeline().pin();
+    const auto& m = i.model();
+    const std::string& type = *m->type;
+    const bool hasSource = m->source && !m->source->empty();
+    if (hasSource) {
+        const std::string& s = *m->source;
+        if (type == "template") return _screenNavigator ? _screenNavigator->intent(i) : false;
+        if (type == "external") return openExternalUrl(s);
+        if (type == "pdf") {
+            auto reader = application::utils::PDFReader::instance();
+            auto* app = application::core::Application::instance();
+            reader->setDeviceFamily(app && app->device() ? app->device()->family : std::string());
+            std::vector<std::string> allowed;
+            if (auto* kol = app::KolApp::instance()) {
+                if (!kol->directoryBuild().empty()) allowed.push_back(kol->directoryBuild());
+                if (!kol->directoryTemp().empty()) allowed.push_back(kol->directoryTemp());
+            }
+            reader->setAllowedDirectories(std::move(allowed));
+            return reader->displayByUrl(s);
+        }
+    }
+    if (type == "market-selection") {
+        if (_screenNavigator) _screenNavigator->intent(i);
+        return false;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- popups
+
+void Dispatcher::pushPopup(std::shared_ptr<PopupBase> popup)
+{
+    if (!popup) return;
+    auto pin = lifeline().pin();
+    std::shared_ptr<PopupBase> previous = _popups.empty() ? nullptr : _popups.back();
+    if (previous) previous->stop();
+    _popups.push_back(popup);
+
+    if (auto dialog = std::dynamic_pointer_cast<DialogPopup>(popup)) {
+        std::weak_ptr<DialogPopup> weak = dialog;
+        _dialogSubscriptions.listenOnce(*dialog, PopupBase::EVENT_CLOSE,
+                                        platform::guarded(*this, [this, weak](platform::Event&) {
+                                            if (auto d = weak.lock()) popPopup(*d);
+                                        }));
+        if (auto* onStage = stage()) {
+            dialog->open(*onStage);
+        } else {
+            dialog->open();
+        }
+        return;
+    }
+
+    popup->setAlpha(0);
+    popup->connected = std::dynamic_pointer_cast<popup::PopupOwner>(
+        std::static_pointer_cast<application::screen::Dispatcher>(shared_from_this()));
+    addChild(popup);
+    std::weak_ptr<PopupBase> weakPopup = popup;
+    std::weak_ptr<PopupBase> weakPrevious = previous;
+    auto tween = Tween::create(*popup, POPUP_FADE);
+    tween->to("alpha", 1);
+    tween->onComplete(platform::guarded(*this, [this, weakPopup, weakPrevious] {
+        auto p = weakPopup.lock();
+        if (!p || std::find(_popups.begin(), _popups.end(), p) == _popups.end()) return;
+        if (auto prev = weakPrevious.lock(); prev && prev->stage()) prev->setVisible(false);
+        if (_popups.back() == p) p->start();
+    }));
+    Juggler::main().add(tween);
+}
+
+bool Dispatcher::removeEntry(PopupBase& leaving)
+{
+    auto it = std::find_if(_popups.begin(), _popups.end(), [&](const auto& p) { return p.get() == &leaving; });
+    if (it == _popups.end()) return false;
+    _popups.erase(it);
+    return true;
+}
+
+void Dispatcher::popPopup(PopupBase& leaving)
+{
+    auto pin = lifeline().pin();
+    const bool wasTop = !_popups.empty() && _popups.back().get() == &leaving;
+    auto held = std::static_pointer_cast<PopupBase>(leaving.shared_from_this());
+    if (!removeEntry(leaving)) return;
+    held->stop();
+    // A fade-in still under way is abandoned.
+    Juggler::main().removeTweens(held.get());
+    std::shared_ptr<PopupBase> top = _popups.empty() ? nullptr : _popups.back();
+    if (wasTop && top) top->setVisible(true);
+
+    auto startTop = [this, wasTop](const std::shared_ptr<PopupBase>& candidate) {
+        if (!wasTop || !candidate || !candidate->stage()) return;
+        if (_popups.empty() || _popups.back() != candidate) return;
+        candidate->start();
+    };
+
+    if (dynamic_cast<DialogPopup*>(held.get())) {
+        startTop(top);
+        return;
+    }
+    std::weak_ptr<PopupBase> weakTop = top;
+    auto tween = Tween::create(*held, POPUP_FADE);
+    tween->to("alpha", 0);
+    tween->onComplete(platform::guarded(*this, [held, weakTop, startTop] {
+        if (held->parent()) {
+            held->removeFromParent(true);
+        } else {
+            held->dispose();
+        }
+        startTop(weakTop.lock());
+    }));
+    Juggler::main().add(tween);
+}
+
+// ---------------------------------------------------------------- splash
+
+void Dispatcher::_removeSplash(bool instant)
+{
+    if (!_splash) return;
+    auto splash = _splash;
+    Juggler::main().removeTweens(splash.get());
+    auto finish = [this, splash] {
+        if (_splash != splash) return;
+        if (splash->texture()) splash->texture()->dispose();
+        if (splash->stage()) {
+            splash->removeFromParent(true);
+        } else {
+            splash->dispose();
+        }
+        _splash.reset();
+    };
+    if (instant) {
+        finish();
+        return;
+    }
+    auto tween = Tween::create(*splash, SPLASH_FADE);
+    tween->to("alpha", 0);
+    tween->onComplete(platform::guarded(*this, finish));
+    Juggler::main().add(tween);
+}
+
+void Dispatcher::dispose()
+{
+    auto pin = lifeline().pin();
+    _removeSplash(true);
+    // Full-screen popups go with the children; open dialogs stay in the
+    // pop-up layer until the display engine goes.
+    _dialogSubscriptions.clear();
+    _popups.clear();
+    application::screen::component::ContextMenu::disposeAll();
+    _navigatorSubscription.clear();
+    if (auto nav = std::exchange(_screenNavigator, nullptr)) nav->dispose();
+    _themeSubscription.clear();
+    if (auto theme = std::exchange(_velmoTheme, nullptr)) theme->dispose();
+    _theme.reset();
+    if (auto* kol = app::KolApp::instance()) kol->dispose();
+    application::screen::Dispatcher::dispose();
+}
+
+} // namespace screen
