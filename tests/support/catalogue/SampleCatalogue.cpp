@@ -38,7 +38,7 @@ std::string bytesFor(const std::string& name, std::size_t size)
     return s;
 }
 
-using Spec = CatalogueBuilder::PackageSpec;
+using Package = CatalogueBuilder::PackageSpec;
 using VariantSpec = CatalogueBuilder::VariantSpec;
 
 Value offerTexts(const char* language)
@@ -84,7 +84,7 @@ void writeSampleCatalogue(const std::string& root, const std::string& modelData)
     const std::string r1 = "1";
     b.setOfferTexts(r1, "de", "deu", offerTexts("deu"));
     b.addPackage(r1, "de", "deu",
-                 Spec{"base-installation", "Basis-Katalog", "anchored", png(32, 32, qRgb(0, 90, 160)), false,
+                 Package{"base-installation", "Basis-Katalog", "anchored", png(32, 32, qRgb(0, 90, 160)), false,
                       {VariantSpec{"standard", "Standard", true, {}}}});
     b.copyTree(r1, "de", "deu", "base-installation", "standard", (deu / "data").string(), "application/data");
     b.copyTree(r1, "de", "deu", "base-installation", "standard", (deu / "templates").string(), "application/templates");
@@ -106,7 +106,7 @@ void writeSampleCatalogue(const std::string& root, const std::string& modelData)
         }
     }
     b.addPackage(r1, "de", "deu",
-                 Spec{"aquora", "Aquora", "anchored", png(32, 32, qRgb(0, 160, 200)), false,
+                 Package{"aquora", "Aquora", "anchored", png(32, 32, qRgb(0, 160, 200)), false,
                       {VariantSpec{"sd", "Standard", true, {}}, VariantSpec{"hd", "Hohe Auflösung", false, {}},
                        VariantSpec{"all", "Alle Bilder", false, {}}}});
     b.copyTree(r1, "de", "deu", "aquora", "sd", (deu / "images" / "sd" / "aquora").string(), "application/images/sd/aquora");
@@ -114,34 +114,34 @@ void writeSampleCatalogue(const std::string& root, const std::string& modelData)
     b.copyTree(r1, "de", "deu", "aquora", "all", (deu / "images" / "sd" / "aquora").string(), "application/images/sd/aquora");
     b.copyTree(r1, "de", "deu", "aquora", "all", (deu / "images" / "hd" / "aquora").string(), "application/images/hd/aquora");
     b.addPackage(r1, "de", "deu",
-                 Spec{"linea", "Linea", "anchored", png(32, 32, qRgb(90, 90, 90)), false,
+                 Package{"linea", "Linea", "anchored", png(32, 32, qRgb(90, 90, 90)), false,
                       {VariantSpec{"standard", "Standard", true, {}}}});
     b.copyTree(r1, "de", "deu", "linea", "standard", (deu / "images" / "sd" / "linea").string(), "application/images/sd/linea");
     b.copyTree(r1, "de", "deu", "linea", "standard", (deu / "images" / "hd" / "linea").string(), "application/images/hd/linea");
     b.addPackage(r1, "de", "deu",
-                 Spec{"documents", "Dokumente", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
+                 Package{"documents", "Dokumente", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
     b.copyTree(r1, "de", "deu", "documents", "standard", (deu / "documents").string(), "application/documents");
     b.addFile(r1, "de", "deu", "documents", "standard", "application/documents/Bäder/Übersicht 2024.jpg",
               bytesFor("Übersicht", 3000));
     b.addFile(r1, "de", "deu", "documents", "standard", "application/documents/Preisliste März + Zubehör.pdf",
               bytesFor("Preisliste", 1800));
     b.addPackage(r1, "de", "deu",
-                 Spec{"bundle", "Linea mit Dokumenten", "anchored", png(32, 32, qRgb(120, 60, 0)), true,
+                 Package{"bundle", "Linea mit Dokumenten", "anchored", png(32, 32, qRgb(120, 60, 0)), true,
                       {VariantSpec{"complete", "Komplett", true, {{"linea", "standard"}, {"documents", "standard"}}}}});
 
     // Germany in English, Austria in German: the base only.
     b.setOfferTexts(r1, "de", "eng", offerTexts("eng"));
     b.addPackage(r1, "de", "eng",
-                 Spec{"base-installation", "Base catalogue", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
+                 Package{"base-installation", "Base catalogue", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
     b.copyTree(r1, "de", "eng", "base-installation", "standard", eng.string(), "application");
     b.setOfferTexts(r1, "at", "deu", offerTexts("deu"));
     b.addPackage(r1, "at", "deu",
-                 Spec{"base-installation", "Basis-Katalog", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
+                 Package{"base-installation", "Basis-Katalog", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
     b.copyTree(r1, "at", "deu", "base-installation", "standard", (deu / "data").string(), "application/data");
     b.copyTree(r1, "at", "deu", "base-installation", "standard", (deu / "templates").string(), "application/templates");
     b.setOfferTexts(r1, "ch", "deu", offerTexts("deu"));
     b.addPackage(r1, "ch", "deu",
-                 Spec{"base-installation", "Basis-Katalog", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
+                 Package{"base-installation", "Basis-Katalog", "anchored", {}, false, {VariantSpec{"standard", "Standard", true, {}}}});
     b.copyTree(r1, "ch", "deu", "base-installation", "standard", (deu / "data").string(), "application/data");
 
     // Revision 2: changed, added and removed files, a file where a folder was.
