@@ -6,6 +6,7 @@
 #include "application/core/Configuration.h"
 #include "application/core/Preferences.h"
 #include "application/device/Device.h"
+#include "application/update/Updater.h"
 #include "model/ModelParser.h"
 #include "model/resources/ModelResources.h"
 #include "platform/runtime/Runtime.h"
@@ -22,6 +23,16 @@ namespace app {
 namespace fs = platform::file;
 
 KolApp* KolApp::_instance = nullptr;
+
+namespace {
+
+KolApp::UpdateCheckerFactory& updateCheckers()
+{
+    static KolApp::UpdateCheckerFactory factory;
+    return factory;
+}
+
+} // namespace
 
 namespace {
 
@@ -148,6 +159,20 @@ std::optional<std::string> KolApp::resolveRelativeFile(const std::string& path) 
 {
     if (path.empty() || _directoryBuild.empty()) return std::nullopt;
     return fs::resolveInside(_directoryBuild, path);
+}
+
+void KolApp::setUpdateCheckers(UpdateCheckerFactory factory)
+{
+    updateCheckers() = std::move(factory);
+}
+
+std::shared_ptr<application::update::Updater> KolApp::getUpdater(bool ignoreRemindIntervals) const
+{
+    auto updater = std::make_shared<application::update::Updater>();
+    if (const auto& factory = updateCheckers()) {
+        for (const auto& checker : factory(ignoreRemindIntervals)) updater->add(checker);
+    }
+    return updater;
 }
 
 std::string KolApp::getLanguage() const

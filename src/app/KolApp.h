@@ -26,6 +26,10 @@ class DeleteOperation;
 namespace app::tolvo {
 class Tolvo;
 }
+namespace application::update {
+class UpdateImplementation;
+class Updater;
+}
 
 namespace app {
 
@@ -65,6 +69,10 @@ public:
     static constexpr double LOAD_CLEANUP_NOTICE_MS = 2000;
 
     using Callback = std::function<void()>;
+    // Makes the update checkers of one chain, in chain order, each with the
+    // chain's flag (true: the 24-hour reminders are skipped).
+    using UpdateCheckerFactory =
+        std::function<std::vector<std::shared_ptr<application::update::UpdateImplementation>>(bool ignoreRemindIntervals)>;
 
     // The one app object; none before the start-up sequence made it and
     // after dispose().
@@ -123,6 +131,14 @@ public:
     // `path` below the catalogue directory; none for an empty path and for
     // one that leads out of the catalogue.
     std::optional<std::string> resolveRelativeFile(const std::string& path) const;
+
+    // The checkers getUpdater() puts into every new chain. The folder that
+    // holds them builds on this one, so it hands them over (the entry object
+    // sees to that at start-up); without them a chain has no checkers.
+    static void setUpdateCheckers(UpdateCheckerFactory factory);
+    // A new chain of update checkers (the app checker, then the catalogue
+    // checker), every one made with the same flag; the caller disposes it.
+    std::shared_ptr<application::update::Updater> getUpdater(bool ignoreRemindIntervals = false) const;
 
     // The installed catalogue's language when set, else the device's.
     std::string getLanguage() const;
