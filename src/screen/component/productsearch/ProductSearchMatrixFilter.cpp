@@ -114,6 +114,16 @@ double ProductSearchMatrixFilter::_heightOf(platform::display::DisplayObject& ob
     return object.height();
 }
 
+double ProductSearchMatrixFilter::_addLabel(const std::string& text, double y)
+{
+    auto label = _theme()->getLabelContentBold();
+    label->setText(text);
+    label->setPosition(_pad, y);
+    label->setWidth(_elementWidth);
+    _scroller->addChild(label);
+    return y + std::round(_heightOf(*label) + _scaled(5));
+}
+
 std::string ProductSearchMatrixFilter::_text(const std::string& key) const
 {
     if (_model && _model->translations) {
@@ -250,12 +260,7 @@ double ProductSearchMatrixFilter::_renderSectorView(double sector, bool suppress
     _translator->collectText(KEY_SECTOR_LABEL);
     _translator->loadCollectedTexts();
 
-    auto label = theme->getLabelContentBold();
-    label->setText(_translator->getText(KEY_SECTOR_LABEL).value_or(KEY_SECTOR_LABEL) + " ");
-    label->setPosition(_pad, y);
-    label->setWidth(_elementWidth);
-    _scroller->addChild(label);
-    y += std::round(_heightOf(*label) + _scaled(5));
+    y = _addLabel(_translator->getText(KEY_SECTOR_LABEL).value_or(KEY_SECTOR_LABEL) + " ", y);
 
     auto picker = theme->getPickerList();
     std::vector<ui::ListItem> entries;
@@ -352,12 +357,7 @@ double ProductSearchMatrixFilter::_renderSectorProgramView(double sector, double
         return -1;
     }
 
-    auto label = theme->getLabelContentBold();
-    label->setText(text(KEY_PROGRAM_LABEL));
-    label->setPosition(_pad, y);
-    label->setWidth(_elementWidth);
-    _scroller->addChild(label);
-    y += std::round(_heightOf(*label) + _scaled(5));
+    y = _addLabel(text(KEY_PROGRAM_LABEL), y);
 
     auto picker = theme->getPickerList();
     picker->setDataProvider(std::move(entries));
@@ -436,14 +436,7 @@ double ProductSearchMatrixFilter::_renderSectorProgramOptionsView(double sector,
     const Value converted = ProductSearchStructureConverter::convert(_sectorStructure);
 
     for (const auto& group : converted["children"]) {
-        auto label = theme->getLabelContentBold();
-        label->setText(ProductSearchMatrix::keyText(platform::member(group, "name")).empty()
-                           ? std::string(" ")
-                           : textOf(platform::member(group, "name")) + " ");
-        label->setPosition(_pad, y);
-        label->setWidth(_elementWidth);
-        _scroller->addChild(label);
-        y += std::round(_heightOf(*label) + _scaled(5));
+        y = _addLabel(ProductSearchMatrix::keyText(platform::member(group, "name")) + " ", y);
         const Value& children = platform::member(group, "children");
         if (children.is_array()) {
             for (const auto& child : children) {

@@ -93,6 +93,8 @@ private:
     void _sqlClose();
 
     std::string _text(const std::string& key) const;
+    // A bold label of the text at (pad, y) across the panel; the y below it.
+    double _addLabel(const std::string& text, double y);
     std::shared_ptr<screen::theme::VelmoTheme> _theme() const;
     double _scaled(double n) const;
     double _heightOf(platform::display::DisplayObject& object) const;
