@@ -82,6 +82,36 @@ std::size_t occurrences(const QString& haystack, const QString& needle)
     return count;
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The same count over ASCII text and an ASCII needle already in lower case,
+// where folding is ASCII lower-casing, without copying the text.
+std::size_t asciiOccurrences(std::string_view haystack, std::string_view needle)
+{
+    if (needle.empty() || needle.size() > haystack.size()) return 0;
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (at + needle.size() <= haystack.size()) {
+        std::size_t n = 0;
+        while (n < needle.size() && asciiLower(haystack[at + n]) == needle[n]) ++n;
+        if (n == needle.size()) {
+            ++count;
+            at += needle.size();
+        } else {
+            ++at;
+        }
+    }
+    return count;
+}
+
 std::vector<std::string> tokensOf(const std::string& term)
 {
     std::vector<std::string> tokens;
@@ -366,19 +396,48 @@ std::vector<Value> ProductSearchResult::_weightResults(std::vector<Value> record
     const std::vector<std::string> tokens =
         isArticleTerm(compact) ? std::vector<std::string>{compact.substr(0, 5)} : tokensOf(term);
     std::vector<QString> folded;
-    for (const auto& token : tokens) folded.push_back(QString::fromStdString(token).toCaseFolded());
+    std::vector<std::string> asciiTokens;
+    bool allAscii = true;
+    for (const auto& token : tokens) {
+        folded.push_back(QString::fromStdString(token).toCaseFolded());
+        allAscii = allAscii && isAscii(token);
+        asciiTokens.push_back(folded.back().toStdString());
+    }
+    struct Rank {
+        bool historical;
+        double weight;
+        std::size_t index;
+    };
+    std::vector<Rank> ranks;
+    ranks.reserve(records.size());
     for (auto& record : records) {
         double weight = 0;
         for (const auto& [column, factor] : WEIGHTS) {
-            const QString text = QString::fromStdString(fieldText(record, column)).toCaseFolded();
-            if (text.isEmpty()) continue;
+            const std::string raw = fieldText(record, column);
+            if (raw.empty()) continue;
+            if (allAscii && isAscii(raw)) {
+                for (const auto& token : asciiTokens) weight += double(asciiOccurrences(raw, token)) * factor;
+                continue;
+            }
+            const QString text = QString::fromStdString(raw).toCaseFolded();
             for (const auto& token : folded) weight += double(occurrences(text, token)) * factor;
         }
         record["weight"] = weight;
+        ranks.push_back({fieldText(record, HISTORICAL_COLUMN) == "yes", weight, ranks.size()});
     }
-    std::stable_sort(records.begin(), records.end(), _sortResults);
-    if (records.size() > RESULT_LIMIT) records.resize(RESULT_LIMIT);
-    return records;
+    // The order of _sortResults, ties in data order, computed once per
+    // record; only the first RESULT_LIMIT are put in order.
+    const auto before = [](const Rank& a, const Rank& b) {
+        if (a.historical != b.historical) return b.historical;
+        if (a.weight != b.weight) return a.weight > b.weight;
+        return a.index < b.index;
+    };
+    const std::size_t kept = std::min(ranks.size(), RESULT_LIMIT);
+    std::partial_sort(ranks.begin(), ranks.begin() + std::ptrdiff_t(kept), ranks.end(), before);
+    std::vector<Value> ranked;
+    ranked.reserve(kept);
+    for (std::size_t n = 0; n < kept; ++n) ranked.push_back(std::move(records[ranks[n].index]));
+    return ranked;
 }
 
 bool ProductSearchResult::_sortResults(const Value& a, const Value& b)

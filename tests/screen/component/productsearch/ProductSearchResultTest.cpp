@@ -116,6 +116,7 @@ TEST(ProductSearchWeighting, WeightsByColumn)
         {"aa", {{"article", "aaaaa"}}, 2.0},
         {"mix", {{"text_web", "Mix"}, {"productline_text", "mix mix"}, {"vvs", "mix mix mix"}}, 1.8},
         {"über", {{"text_short", "ÜBER uber"}}, 1.0},
+        {"bad", {{"text_short", "BAD Küche bAd"}, {"text_web", "Bad"}}, 2.6},
         {"12345678", {{"article", "12345"}, {"text_short", "12345 678"}}, 2.0},
         {"nichts", {{"text_short", nullptr}, {"article", 5}}, 0.0},
     };
