@@ -197,16 +197,43 @@ struct Tag {
     bool selfClosing = false;
     std::vector<Attribute> attributes;
 
-    bool is(QLatin1StringView lower) const { return name.compare(lower, Qt::CaseInsensitive) == 0; }
-
-    // The first value of that attribute, entities decoded; empty when absent.
-    QString attribute(QLatin1StringView lower) const
+    // The first value of that attribute, entities decoded (into `decoded`
+    // when it holds any); empty when absent.
+    QStringView attribute(QLatin1StringView lower, QString& decoded) const
     {
-        for (const auto& a : attributes)
-            if (attributeNameIs(a.name, lower)) return decodeEntities(a.value);
+        for (const auto& a : attributes) {
+            if (!attributeNameIs(a.name, lower)) continue;
+            if (!a.value.contains(u'&')) return a.value;
+            decoded = decodeEntities(a.value);
+            return decoded;
+        }
         return {};
     }
 };
+
+// The tags that mean something; every other one is dropped.
+enum class TagKind { Other, Break, Paragraph, Bold, Italic, Underline, Font };
+
+TagKind kindOf(QStringView name)
+{
+    auto lower = [](QChar c) { return char16_t(c.unicode() | 0x20); }; // names are ASCII letters, digits, '-', ':'
+    switch (name.size()) {
+    case 1:
+        switch (lower(name[0])) {
+        case u'b': return TagKind::Bold;
+        case u'i': return TagKind::Italic;
+        case u'u': return TagKind::Underline;
+        case u'p': return TagKind::Paragraph;
+        default: return TagKind::Other;
+        }
+    case 2:
+        return lower(name[0]) == u'b' && lower(name[1]) == u'r' ? TagKind::Break : TagKind::Other;
+    case 4:
+        return name.compare(QLatin1StringView("font"), Qt::CaseInsensitive) == 0 ? TagKind::Font : TagKind::Other;
+    default:
+        return TagKind::Other;
+    }
+}
 
 bool isSpace(QChar c)
 {
@@ -270,20 +297,20 @@ bool readTag(QStringView s, qsizetype pos, qsizetype& end, Tag& tag)
     }
 }
 
-std::optional<std::uint32_t> parseColor(const QString& text)
+// "#RRGGBB" or "#RGB".
+std::optional<std::uint32_t> parseColor(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (!t.startsWith(u'#')) return std::nullopt;
-    QString hex = t.mid(1);
-    if (hex.size() == 3) {
-        const QString short3 = hex;
-        hex.clear();
-        for (QChar c : short3) hex += QString(2, c);
+    const QStringView hex = t.mid(1);
+    if (hex.size() != 3 && hex.size() != 6) return std::nullopt;
+    std::uint32_t v = 0;
+    for (QChar c : hex) {
+        const int d = hexValue(c);
+        if (d < 0) return std::nullopt;
+        v = v * 16 + std::uint32_t(d);
+        if (hex.size() == 3) v = v * 16 + std::uint32_t(d);
     }
-    if (hex.size() != 6) return std::nullopt;
-    bool ok = false;
-    const uint v = hex.toUInt(&ok, 16);
-    if (!ok) return std::nullopt;
     return v;
 }
 
@@ -293,9 +320,9 @@ constexpr int MAX_SIZE = 500;
 // The size a font tag's "size" sets over `current`: absolute ("14") or
 // relative ("+2", "-2"); none when unreadable or outside the sizes a text can
 // have. Relative sizes are summed in 64 bits, so no value overflows.
-std::optional<int> fontSize(const QString& text, int current)
+std::optional<int> fontSize(QStringView text, int current)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     bool ok = false;
     const int n = t.toInt(&ok); // "+2" and "-2" read as signed numbers
@@ -309,9 +336,9 @@ std::optional<int> fontSize(const QString& text, int current)
 // Longer face lists are no font list; every span would carry a copy.
 constexpr qsizetype MAX_FACE_LENGTH = 256;
 
-std::optional<TextAlign> parseAlign(const QString& text)
+std::optional<TextAlign> parseAlign(QStringView text)
 {
-    const QString t = text.trimmed().toLower();
+    const QString t = text.trimmed().toString().toLower();
     if (t == QLatin1String("left")) return TextAlign::Left;
     if (t == QLatin1String("center")) return TextAlign::Center;
     if (t == QLatin1String("right")) return TextAlign::Right;
@@ -351,11 +378,12 @@ public:
     void openFont(const Tag& tag)
     {
         Font font = _fonts.back();
-        if (auto c = parseColor(tag.attribute(QLatin1StringView("color")))) font.color = *c;
-        if (auto size = fontSize(tag.attribute(QLatin1StringView("size")), font.size)) font.size = *size;
-        const QString face = tag.attribute(QLatin1StringView("face")).trimmed();
+        QString decoded;
+        if (auto c = parseColor(tag.attribute(QLatin1StringView("color"), decoded))) font.color = *c;
+        if (auto size = fontSize(tag.attribute(QLatin1StringView("size"), decoded), font.size)) font.size = *size;
+        const QStringView face = tag.attribute(QLatin1StringView("face"), decoded).trimmed();
         if (!face.isEmpty() && face.size() <= MAX_FACE_LENGTH)
-            font.face = std::make_shared<const std::string>(face.toStdString());
+            font.face = std::make_shared<const std::string>(face.toString().toStdString());
         _fonts.push_back(std::move(font));
         _dirty = true;
     }
@@ -458,12 +486,16 @@ FormattedText parseHtmlText(std::string_view utf8, const TextFormat& base)
         }
         flush();
         i = end;
-        if (tag.is(QLatin1StringView("br"))) {
+        const TagKind kind = kindOf(tag.name);
+        switch (kind) {
+        case TagKind::Break:
             if (!tag.closing) b.hardBreak();
-        } else if (tag.is(QLatin1StringView("p"))) {
+            break;
+        case TagKind::Paragraph:
             b.softBreak();
             if (!tag.closing) {
-                const TextAlign align = parseAlign(tag.attribute(QLatin1StringView("align")))
+                QString decoded;
+                const TextAlign align = parseAlign(tag.attribute(QLatin1StringView("align"), decoded))
                                             .value_or(paragraphAligns.empty() ? base.align : paragraphAligns.back());
                 if (!tag.selfClosing) paragraphAligns.push_back(align);
                 b.setAlign(align);
@@ -471,20 +503,24 @@ FormattedText parseHtmlText(std::string_view utf8, const TextFormat& base)
                 paragraphAligns.pop_back();
                 b.setAlign(paragraphAligns.empty() ? base.align : paragraphAligns.back());
             }
-        } else if (tag.is(QLatin1StringView("font"))) {
+            break;
+        case TagKind::Font:
             if (tag.closing) formats.closeFont();
             else if (!tag.selfClosing) formats.openFont(tag);
-        } else {
-            std::optional<FormatStack::Style> style;
-            if (tag.is(QLatin1StringView("b"))) style = FormatStack::Bold;
-            else if (tag.is(QLatin1StringView("i"))) style = FormatStack::Italic;
-            else if (tag.is(QLatin1StringView("u"))) style = FormatStack::Underline;
-            if (style) {
-                if (tag.closing) formats.close(*style);
-                else if (!tag.selfClosing) formats.open(*style);
-            }
+            break;
+        case TagKind::Bold:
+        case TagKind::Italic:
+        case TagKind::Underline: {
+            const auto style = kind == TagKind::Bold     ? FormatStack::Bold
+                             : kind == TagKind::Italic ? FormatStack::Italic
+                                                       : FormatStack::Underline;
+            if (tag.closing) formats.close(style);
+            else if (!tag.selfClosing) formats.open(style);
+            break;
         }
-        // Any other tag is dropped; its content stays as text.
+        case TagKind::Other: // dropped; its content stays as text
+            break;
+        }
     }
     flush();
     return b.take();
