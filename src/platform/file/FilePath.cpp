@@ -1,5 +1,6 @@
 #include "platform/file/FilePath.h"
 
+#include "platform/file/detail/PathText.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QDir>
@@ -13,7 +14,14 @@ namespace {
 
 QString q(std::string_view s)
 {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return detail::pathText(s);
+}
+
+// No file has a NUL in its name, and the system calls would take the path
+// cut at it ("/root/..\0" opens the parent of the root).
+bool hasNul(std::string_view s)
+{
+    return s.find('\0') != std::string_view::npos;
 }
 
 std::string s(const QString& q)
@@ -69,17 +77,20 @@ bool isAbsolute(std::string_view path)
 
 std::string normalize(std::string_view path)
 {
+    if (hasNul(path)) return {};
     return s(cleanQ(q(path)));
 }
 
 std::string resolve(std::string_view base, std::string_view relative)
 {
+    if (hasNul(base) || hasNul(relative)) return {};
     if (isAbsolute(relative) || base.empty()) return normalize(relative);
     return s(cleanQ(q(base) + QLatin1Char('/') + q(relative)));
 }
 
 std::optional<std::string> resolveInside(std::string_view folder, std::string_view relative)
 {
+    if (hasNul(folder) || hasNul(relative)) return std::nullopt;
     std::string out = resolve(folder, relative);
     if (!isInside(out, folder)) return std::nullopt;
     return out;
@@ -92,11 +103,13 @@ std::string relativePath(std::string_view from, std::string_view to)
 
 bool isInside(std::string_view path, std::string_view folder)
 {
+    if (hasNul(path) || hasNul(folder)) return false;
     return insideQ(absoluteQ(path), absoluteQ(folder), false);
 }
 
 bool isSameOrInside(std::string_view path, std::string_view folder)
 {
+    if (hasNul(path) || hasNul(folder)) return false;
     return insideQ(absoluteQ(path), absoluteQ(folder), true);
 }
 
@@ -153,7 +166,7 @@ std::optional<std::string> fromUrl(std::string_view text)
 std::optional<std::string> toNativePath(std::string_view text)
 {
     if (isAbsolute(text)) {
-        if (text.find('\0') != std::string_view::npos) return std::nullopt;
+        if (hasNul(text)) return std::nullopt;
         return normalize(text);
     }
     return fromUrl(text);

@@ -73,6 +73,42 @@ TEST(FilePath, ResolveInsideRefusesWhatLeavesTheFolder)
         EXPECT_EQ(resolveInside("/t/build", bad), std::nullopt) << bad;
 }
 
+TEST(FilePath, ANulMakesAPathNameNoFile)
+{
+    using namespace std::string_literals;
+    for (const std::string& path : {"..\0"s, "/root/..\0"s, "a\0b"s, "\0"s, "/root/a\0/../.."s}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(normalize(path), "");
+        EXPECT_EQ(resolve("/root", path), "");
+        EXPECT_EQ(resolve(path, "a"), "");
+        EXPECT_EQ(resolveInside("/root", path), std::nullopt);
+        EXPECT_EQ(resolveInside(path, "a"), std::nullopt);
+        EXPECT_FALSE(isInside(path, "/root"));
+        EXPECT_FALSE(isInside("/root/a", path));
+        EXPECT_FALSE(isSameOrInside(path, "/root"));
+        EXPECT_FALSE(isSameOrInside("/root", path));
+    }
+}
+
+TEST(FilePath, PathsKeepEveryCharacterAndNormaliseOnce)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    // A leading byte-order mark is part of the first name: the path stays relative.
+    EXPECT_EQ(normalize(bom + "/etc/passwd"), bom + "/etc/passwd");
+    EXPECT_EQ(normalize(bom + bom + "x"), bom + bom + "x");
+    EXPECT_EQ(resolve("/root", bom + "/etc/passwd"), "/root/" + bom + "/etc/passwd");
+    EXPECT_EQ(resolveInside("/root", bom + "/etc/passwd"), std::optional<std::string>("/root/" + bom + "/etc/passwd"));
+    EXPECT_EQ(resolveInside("/root", bom + "/../../x"), std::nullopt);
+    EXPECT_FALSE(isInside(bom + "/etc/passwd", "/etc"));
+    EXPECT_EQ(toUrl("/a/" + bom + "b"), "file:///a/%EF%BB%BFb");
+
+    for (const std::string path : {"/a/b/../c", "a/../../b", "/../..x/./y/", "./", "../..", "a//b/../..", "/",
+                                   "\xEF\xBB\xBF/../a", "\xC3\xBC/./\xE2\x82\xAC", "..."}) {
+        const std::string once = normalize(path);
+        EXPECT_EQ(normalize(once), once) << path;
+    }
+}
+
 TEST(FilePath, RelativePathBetweenFolders)
 {
     EXPECT_EQ(relativePath("/t/temp/build", "/t/temp/build/a/x.xml"), "a/x.xml");

@@ -56,6 +56,21 @@ TEST_F(FileSystemTest, InvalidUtf8IsReplacedNotPassedOn)
     EXPECT_EQ(readText(path("bad.txt")).valueOr("?"), "a\xEF\xBF\xBD" "b");
 }
 
+TEST_F(FileSystemTest, ALeadingByteOrderMarkStaysPartOfThePath)
+{
+    // "\uFEFF/tmp/..." is a relative path whose first name starts with the
+    // mark; it must not reach the absolute file without it.
+    const std::string bom = "\xEF\xBB\xBF";
+    put("data.txt", "secret");
+    const auto read = readText(bom + path("data.txt"));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().number, ENOENT);
+    EXPECT_FALSE(writeText(bom + path("written.txt"), "x"));
+    EXPECT_FALSE(replaceFile(bom + path("data.txt"), "overwritten"));
+    EXPECT_FALSE(exists(path("written.txt")));
+    EXPECT_EQ(readText(path("data.txt")).valueOr("?"), "secret");
+}
+
 TEST_F(FileSystemTest, FailuresCarryTheSystemErrorNumber)
 {
     put("file", "x");
