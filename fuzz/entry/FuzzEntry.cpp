@@ -3,6 +3,7 @@
 #include "targets/FuzzCheck.h"
 #include "targets/Targets.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>

@@ -240,9 +240,12 @@ public:
             intents(tolvo->intents);
         } else if (auto* faq = dynamic_cast<const faq::ModelTemplateFaq*>(&t)) {
             images(faq->images);
-            if (faq->parameters)
-                for (const auto& p : faq->parameters->getParam("database"))
-                    if (const std::string* url = p->text()) resolved(*url, "faq database");
+            // The first "database" parameter names the FAQ's database file.
+            if (faq->parameters) {
+                const auto database = faq->parameters->getParam("database");
+                if (!database.empty())
+                    if (const std::string* url = database.front()->text()) resolved(*url, "faq database");
+            }
         }
     }
 

@@ -49,6 +49,19 @@ std::string shortestFixed(double value)
     return std::string(buffer.data(), res.ptr);
 }
 
+// A whole number below 2^53 in magnitude divided by 10^decimals, written
+// exactly with that many places.
+std::string placesText(double whole, unsigned decimals)
+{
+    const bool negative = whole < 0;
+    std::string digits = std::to_string(static_cast<long long>(std::fabs(whole)));
+    if (decimals > 0) {
+        if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
+        digits.insert(digits.size() - decimals, 1, '.');
+    }
+    return negative ? "-" + digits : digits; // a negative whole is never 0, so no "-0"
+}
+
 // A decimal text ("-12.3456", as shortestFixed writes it) rounded half up
 // to `decimals` places in decimal, digit by digit; shorter texts stay as they are.
 std::string roundDecimalText(const std::string& text, unsigned decimals)
@@ -149,15 +162,14 @@ std::string Helper::formatDecimals(double value, unsigned decimals)
     if (!std::isfinite(value)) return shortestFixed(value);
     const double factor = std::pow(10.0, decimals);
     const double product = value * factor;
-    std::string text;
-    if (std::isfinite(product) && std::fabs(product) < 0x1p52) {
-        text = shortestFixed(roundHalfUp(product) / factor);
-    } else {
-        // From 2^52 on the product has no fraction left to round, and with
-        // many places it is not even finite: the value's own shortest text
-        // is rounded in decimal instead.
-        text = roundDecimalText(shortestFixed(value), decimals);
-    }
+    // The rounded product is a whole number of the last place; it is written
+    // out digit by digit, as dividing by the factor again would not be exact
+    // beyond 22 places.
+    if (std::isfinite(product) && std::fabs(product) < 0x1p52) return placesText(roundHalfUp(product), decimals);
+    // From 2^52 on the product has no fraction left to round, and with many
+    // places it is not even finite: the value's own shortest text is rounded
+    // in decimal instead.
+    std::string text = roundDecimalText(shortestFixed(value), decimals);
     if (decimals == 0) return text;
     auto point = text.find('.');
     if (point == std::string::npos) {

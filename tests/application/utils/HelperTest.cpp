@@ -89,6 +89,9 @@ const DecimalsCase DECIMALS_CASES[] = {
     {2251799813685248.5, 0, "2251799813685249"},
     {-2251799813685248.5, 0, "-2251799813685248"},
     {123456789.125, 9, "123456789.125000000"},
+    // Beyond 22 places dividing by the factor again is not exact: every place is written out.
+    {1.4823076576950301e-21, 35, "0." + std::string(20, '0') + "148230765769503"},
+    {-0.1, 25, "-0.1" + std::string(24, '0')},
 };
 
 struct TextCase {

@@ -96,6 +96,10 @@ TEST(FilePath, PathsKeepEveryCharacterAndNormaliseOnce)
     // A leading byte-order mark is part of the first name: the path stays relative.
     EXPECT_EQ(normalize(bom + "/etc/passwd"), bom + "/etc/passwd");
     EXPECT_EQ(normalize(bom + bom + "x"), bom + bom + "x");
+    EXPECT_EQ(normalize(bom + "//etc/./passwd/"), bom + "/etc/passwd");
+    EXPECT_EQ(normalize(bom + "/../../etc"), "../etc");
+    // Bytes that are no UTF-8 stay as they are too.
+    EXPECT_EQ(normalize("/a/\xFF\xFE//b"), "/a/\xFF\xFE/b");
     EXPECT_EQ(resolve("/root", bom + "/etc/passwd"), "/root/" + bom + "/etc/passwd");
     EXPECT_EQ(resolveInside("/root", bom + "/etc/passwd"), std::optional<std::string>("/root/" + bom + "/etc/passwd"));
     EXPECT_EQ(resolveInside("/root", bom + "/../../x"), std::nullopt);
@@ -121,7 +125,8 @@ TEST(FilePath, RelativePathBetweenFolders)
 TEST(FilePath, FileUrlsArePercentEncodedAndRoundTrip)
 {
     EXPECT_EQ(toUrl("/tmp/a b/ü.txt"), "file:///tmp/a%20b/%C3%BC.txt");
-    for (const char* path : {"/tmp/a b/ü.txt", "/tmp/100%/x#y?z.pdf", "/tmp/日本/Größe & Maß.xml", "/"}) {
+    for (const char* path : {"/tmp/a b/ü.txt", "/tmp/100%/x#y?z.pdf", "/tmp/日本/Größe & Maß.xml", "/",
+                             "/tmp/\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xBB\xBF.txt"}) {
         const std::string url = toUrl(path);
         EXPECT_EQ(url.find(' '), std::string::npos) << url;
         EXPECT_EQ(fromUrl(url), std::optional<std::string>(path)) << url;

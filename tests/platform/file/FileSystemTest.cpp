@@ -62,6 +62,7 @@ TEST_F(FileSystemTest, ALeadingByteOrderMarkStaysPartOfThePath)
     // mark; it must not reach the absolute file without it.
     const std::string bom = "\xEF\xBB\xBF";
     put("data.txt", "secret");
+    EXPECT_FALSE(readText(bom + "/" + path("data.txt")));
     const auto read = readText(bom + path("data.txt"));
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().number, ENOENT);
