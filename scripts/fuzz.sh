@@ -72,13 +72,13 @@ printf '\n%-14s %14s %10s %8s %9s\n' target executions exec/s corpus findings
 failed=0
 for t in "${TARGETS[@]}"; do
   log=$BUILD_DIR/fuzz-$t.log
-  # Fork mode's status lines: "#<executions>: cov: ... corp: <n> exec/s: <r> ...".
+  # Fork mode's status lines: "#<executions>: cov: ... corp: <n> ...".
   last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
   execs=$(echo "$last" | sed -nE 's/^#([0-9]+):.*/\1/p')
-  rate=$(echo "$last" | sed -nE 's/.*exec\/s: ([0-9]+).*/\1/p')
   corp=$(echo "$last" | sed -nE 's/.*corp: ([0-9]+).*/\1/p')
   found=$(find "$BUILD_DIR/fuzz-findings/$t" -type f | wc -l)
-  printf '%-14s %14s %10s %8s %9s\n' "$t" "${execs:-?}" "${rate:-?}" "${corp:-?}" "$found"
+  rate=$(( ${execs:-0} / (MINUTES * 60) ))
+  printf '%-14s %14s %10s %8s %9s\n' "$t" "${execs:-?}" "$rate" "${corp:-?}" "$found"
   if [ "$found" -gt 0 ]; then failed=1; fi
 done
 if [ $failed -ne 0 ]; then

@@ -110,7 +110,7 @@ void checkResolveInside(std::string_view folder, std::string_view relative)
 
 void checkUrl(std::string_view url)
 {
-    auto& rt = FuzzRuntime::instance();
+    auto& rt = runtime();
     const auto path = file::fromUrl(url);
     if (!path) return;
     FUZZ_CHECK(file::isAbsolute(*path) && !hasNul(*path), printable(url) + " -> " + printable(*path));
@@ -140,7 +140,7 @@ void checkUrl(std::string_view url)
 // in) and the rest (a path, a relative path or a URL).
 void filePath(std::string_view input)
 {
-    auto& rt = FuzzRuntime::instance();
+    auto& rt = runtime();
     FuzzInput in(input);
     const std::uint8_t selector = in.byte();
     const std::string first(in.text());

@@ -277,7 +277,7 @@ struct Setup {
 
     Setup()
     {
-        auto& rt = FuzzRuntime::instance();
+        auto& rt = runtime();
         // The base lies in the install directory, so "app:" URLs can name
         // files inside it as well as outside.
         base = rt.installDirectory() + "/Kätalog Daten/build";

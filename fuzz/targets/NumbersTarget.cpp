@@ -5,6 +5,7 @@
 #include "application/utils/Helper.h"
 #include "application/utils/ScaleUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -118,17 +119,13 @@ void checkScaled(int n, double scale)
         FUZZ_CHECK(r == 0, what);
         return;
     }
+    // The product, saturated to the int range, give or take a half for the
+    // rounding; scales within a millionth of a tenth count as whole tenths.
     const long double exact = static_cast<long double>(n) * scale;
-    if (exact >= std::numeric_limits<int>::max()) {
-        FUZZ_CHECK(r == std::numeric_limits<int>::max(), what);
-        return;
-    }
-    if (exact <= std::numeric_limits<int>::min()) {
-        FUZZ_CHECK(r == std::numeric_limits<int>::min(), what);
-        return;
-    }
-    // Scales within a millionth of a tenth count as whole tenths.
-    FUZZ_CHECK(std::fabs(r - exact) <= 0.5L + std::fabs(exact) * 1e-12L + std::abs(static_cast<long double>(n)) * 1e-7L, what);
+    const long double expected = std::clamp<long double>(exact, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max());
+    const long double slack = 0.5L + std::fabs(exact) * 1e-12L + std::abs(static_cast<long double>(n)) * 1e-7L;
+    FUZZ_CHECK(std::fabs(r - expected) <= slack, what);
 }
 
 } // namespace

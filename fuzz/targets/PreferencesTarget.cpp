@@ -18,7 +18,7 @@ using application::core::Preferences;
 
 const std::string& fileName()
 {
-    static const std::string path = FuzzRuntime::instance().storageDirectory() + "/" + Preferences::FILE_NAME;
+    static const std::string path = runtime().storageDirectory() + "/" + Preferences::FILE_NAME;
     return path;
 }
 
@@ -26,7 +26,7 @@ const std::string& fileName()
 Preferences load()
 {
     const platform::Value config = platform::Value::object();
-    const application::device::Device device(config, FuzzRuntime::instance());
+    const application::device::Device device(config, runtime());
     return Preferences(config, device);
 }
 
