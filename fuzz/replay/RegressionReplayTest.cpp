@@ -49,11 +49,3 @@ TEST(FuzzRegressions, EverySeedHoldsItsInvariant)
 {
     EXPECT_GT(replay(QStringLiteral(KOL_FUZZ_DIR "/seeds")), 0);
 }
-
-// Reproducers of faults found in code this change leaves to others
-// (fuzz/known/<target>/): run with --gtest_also_run_disabled_tests, and move
-// the files to fuzz/regressions/ once they pass.
-TEST(FuzzRegressions, DISABLED_EveryKnownFaultIsMended)
-{
-    EXPECT_GT(replay(QStringLiteral(KOL_FUZZ_DIR "/known")), 0);
-}

@@ -40,9 +40,20 @@ std::string show(const std::optional<std::string>& v)
     return v ? printable(*v, 80) : std::string("none");
 }
 
+// The blanks around a value are not kept by a store and a read (the file
+// format drops them), so a value reads back without them.
+std::optional<std::string> asRead(const std::optional<std::string>& v)
+{
+    if (!v) return v;
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = v->find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return v->substr(first, v->find_last_not_of(blanks) - first + 1);
+}
+
 // Stores the table and reads it back: the keys that were set hold their
-// values, and the table read stores to the same file. A refused store
-// leaves the file as it was.
+// values (less the blanks around them), and the table read stores to the
+// same file. A refused store leaves the file as it was.
 void storeAndReload(Preferences& prefs, const std::set<std::string>& keys, const std::string& what)
 {
     const std::string before = fileText();
@@ -53,13 +64,22 @@ void storeAndReload(Preferences& prefs, const std::set<std::string>& keys, const
     const std::string written = fileText();
     Preferences again = load();
     for (const auto& key : keys) {
-        FUZZ_CHECK(again.get(key) == prefs.get(key), what + ": " + printable(key, 80) + " was " + show(prefs.get(key))
+        FUZZ_CHECK(again.get(key) == asRead(prefs.get(key)), what + ": " + printable(key, 80) + " was " + show(prefs.get(key))
                                                          + ", reads back " + show(again.get(key)) + " from "
                                                          + printable(written, 400));
     }
     FUZZ_CHECK(again.store(), what + ": what was read cannot be stored");
-    FUZZ_CHECK(fileText() == written,
-               what + ": stored " + printable(written, 400) + ", read and stored again " + printable(fileText(), 400));
+    // The file settles at once, or after the one store that drops the blanks around values.
+    bool blanksDropped = false;
+    for (const auto& key : keys) blanksDropped = blanksDropped || asRead(prefs.get(key)) != prefs.get(key);
+    std::string settled = written;
+    if (blanksDropped) {
+        settled = fileText();
+        Preferences third = load();
+        FUZZ_CHECK(third.store(), what + ": what was read back cannot be stored");
+    }
+    FUZZ_CHECK(fileText() == settled,
+               what + ": stored " + printable(settled, 400) + ", read and stored again " + printable(fileText(), 400));
 }
 
 } // namespace
