@@ -38,6 +38,7 @@
 #include "screen/template/TemplateBase.h"
 #include "screen/template/TemplateFactory.h"
 #include "screen/theme/ThemeFonts.h"
+#include "support/screen/CatalogueXml.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,6 +61,7 @@
 namespace {
 
 using screen::navigator::ScreenNavigator;
+using testsupport::catalogue::navigationItem;
 
 platform::ManualClock* clock_ = nullptr;
 std::string storage;
@@ -154,36 +156,12 @@ std::string templateFile(int blockCount, bool buttons)
 {
     std::string context;
     if (buttons) {
-        for (const char* align : {"left", "left", "right", "right"}) {
-            context += std::string("<button align=\"") + align +
-                       "\"><text>Merken</text><image type=\"normal\"><source definition=\"sd\">"
-                       "application/images/sd/context/normal.png</source><source definition=\"hd\">"
-                       "application/images/hd/context/normal.png</source></image><image type=\"hover\">"
-                       "<source definition=\"sd\">application/images/sd/context/hover.png</source>"
-                       "<source definition=\"hd\">application/images/hd/context/hover.png</source></image>"
-                       "<intent linkage=\"default\" type=\"external\"><source>https://example.com/</source></intent>"
-                       "</button>";
-        }
+        context = testsupport::catalogue::contextButtons("Merken", "normal.png", "hover.png");
         context = "<context>" + context + "</context>";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><application file=\"template\"><template type=\"content\">"
            "<content type=\"block-container\">" + blocks(blockCount) + "</content></template>" + context +
            "</application>";
-}
-
-std::string navItem(const std::string& type, const std::string& file, const std::string& inner = "")
-{
-    std::string images;
-    for (const char* kind : {"normal", "active"}) {
-        images += std::string("<image type=\"") + kind + "\">";
-        for (const char* def : {"sd", "hd"})
-            images += std::string("<source definition=\"") + def + "\">application/images/" + def + "/navigation/" +
-                      type + "-" + kind + ".png</source>";
-        images += "</image>";
-    }
-    return "<item type=\"" + type + "\"><text>" + type + "</text>" + images +
-           "<intent linkage=\"default\" type=\"template\"><source>application/templates/" + file +
-           "</source></intent>" + inner + "</item>";
 }
 
 // The screen root on a headless stage, with a navigator over the
@@ -262,9 +240,9 @@ struct Shell {
                                      "</child></children>";
         writeText(path("application/data/resources.xml"),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><application file=\"resources\"><navigation>" +
-                      navItem("home", "home.xml") + navItem("collection", "a.xml") +
-                      navItem("inspiration", "b.xml") + navItem("products", "plain.xml", children) +
-                      navItem("notepad", "plain.xml") + "</navigation></application>");
+                      navigationItem("home", "home.xml") + navigationItem("collection", "a.xml") +
+                      navigationItem("inspiration", "b.xml") + navigationItem("products", "plain.xml", "", children) +
+                      navigationItem("notepad", "plain.xml") + "</navigation></application>");
     }
 
     void close()

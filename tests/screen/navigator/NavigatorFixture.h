@@ -4,6 +4,7 @@
 // list, and the templates the navigator tests link to.
 
 #include "screen/ShellFixture.h"
+#include "support/screen/CatalogueXml.h"
 
 #include "model/resources/ModelNavigationItem.h"
 #include "model/resources/ModelResources.h"
@@ -53,17 +54,7 @@ protected:
             writePicture(buildPath(dir + "probe-normal.png"), 30, 30, 0xFF336699);
             writePicture(buildPath(dir + "probe-hover.png"), 40, 30, 0xFF993366);
         }
-        std::string buttons;
-        for (const char* align : {"left", "left", "right", "right"}) {
-            buttons += std::string("<button align=\"") + align +
-                       "\"><text>Knopf</text>"
-                       "<image type=\"normal\"><source definition=\"sd\">application/images/sd/context/probe-normal.png</source>"
-                       "<source definition=\"hd\">application/images/hd/context/probe-normal.png</source></image>"
-                       "<image type=\"hover\"><source definition=\"sd\">application/images/sd/context/probe-hover.png</source>"
-                       "<source definition=\"hd\">application/images/hd/context/probe-hover.png</source></image>"
-                       "<intent linkage=\"default\" type=\"external\"><source>https://example.com/</source></intent>"
-                       "</button>";
-        }
+        const std::string buttons = testsupport::catalogue::contextButtons("Knopf", "probe-normal.png", "probe-hover.png");
         writeText(buildPath("application/templates/buttons.xml"),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><application file=\"template\"><template type=\"content\">"
                   "<content type=\"block-container\"/></template><context>" + buttons + "</context></application>");

@@ -23,23 +23,7 @@ using screen::component::navigation::NavigationEntryPicker;
 
 namespace {
 
-// One <item> of a navigation list, with the fixture catalogue's icons of its
-// type and a "default" intent to a template file.
-std::string navItem(const std::string& type, const std::string& file, const std::string& attributes = "",
-                    const std::string& inner = "")
-{
-    std::string images;
-    for (const char* kind : {"normal", "active"}) {
-        images += std::string("<image type=\"") + kind + "\">";
-        for (const char* def : {"sd", "hd"})
-            images += std::string("<source definition=\"") + def + "\">application/images/" + def + "/navigation/" +
-                      type + "-" + kind + ".png</source>";
-        images += "</image>";
-    }
-    return "<item type=\"" + type + "\" " + attributes + "><text>" + type + "</text>" + images +
-           "<intent linkage=\"default\" type=\"template\"><source>application/templates/" + file + "</source></intent>" +
-           inner + "</item>";
-}
+using testsupport::catalogue::navigationItem;
 
 std::string children(const std::string& childAttributes = "")
 {
@@ -69,8 +53,8 @@ protected:
 
 TEST_F(NavigationEntriesTest, EntriesRunLeftToRightAndTheNotepadSitsFlushRight)
 {
-    useNavigationOf(navItem("home", "home.xml") + navItem("collection", "plain.xml") + navItem("notepad", "plain.xml") +
-                    navItem("inspiration", "buttons.xml"));
+    useNavigationOf(navigationItem("home", "home.xml") + navigationItem("collection", "plain.xml") + navigationItem("notepad", "plain.xml") +
+                    navigationItem("inspiration", "buttons.xml"));
     auto home = nav->entry("home");
     auto a = nav->entry("collection");
     auto notepad = nav->entry("notepad");
@@ -102,8 +86,8 @@ TEST_F(NavigationEntriesTest, TheStartEntryIsTheFirstMarkedOrElseTheFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         made.clear();
-        useNavigationOf(navItem("home", "home.xml", c.marks[0]) + navItem("collection", "plain.xml", c.marks[1]) +
-                        navItem("inspiration", "buttons.xml", c.marks[2]));
+        useNavigationOf(navigationItem("home", "home.xml", c.marks[0]) + navigationItem("collection", "plain.xml", c.marks[1]) +
+                        navigationItem("inspiration", "buttons.xml", c.marks[2]));
         ASSERT_EQ(made.size(), 1u);
         ASSERT_NE(lastMade(), nullptr);
         EXPECT_EQ(lastMade()->source(), buildUrl(std::string("application/templates/") + c.started));
@@ -112,9 +96,9 @@ TEST_F(NavigationEntriesTest, TheStartEntryIsTheFirstMarkedOrElseTheFirst)
 
 TEST_F(NavigationEntriesTest, TheFactoryPicksTheKindByTypeBeforeChildren)
 {
-    useNavigationOf(navItem("home", "home.xml", "", children()) + navItem("notepad", "plain.xml", "", children()) +
-                    navItem("products", "plain.xml", "", children()) +
-                    navItem("collection", "plain.xml", "", "<children/>"));
+    useNavigationOf(navigationItem("home", "home.xml", "", children()) + navigationItem("notepad", "plain.xml", "", children()) +
+                    navigationItem("products", "plain.xml", "", children()) +
+                    navigationItem("collection", "plain.xml", "", "<children/>"));
     EXPECT_NE(dynamic_cast<NavigationEntryFlat*>(nav->entry("home").get()), nullptr);
     EXPECT_EQ(dynamic_cast<NavigationEntryNotepad*>(nav->entry("home").get()), nullptr);
     EXPECT_NE(dynamic_cast<NavigationEntryNotepad*>(nav->entry("notepad").get()), nullptr);
@@ -138,7 +122,7 @@ TEST_F(NavigationEntriesTest, TheNotepadEntryMakesANewNotepadAndShowsItsCount)
     auto old = std::make_shared<app::Notepad>();
     old->addProduct(7);
     kol->setNotepad(old);
-    useNavigationOf(navItem("home", "home.xml") + navItem("notepad", "plain.xml"));
+    useNavigationOf(navigationItem("home", "home.xml") + navigationItem("notepad", "plain.xml"));
     auto& notepad = entryAs<NavigationEntryNotepad>("notepad");
     ASSERT_NE(kol->notepad(), nullptr);
     EXPECT_NE(kol->notepad(), old);
@@ -191,9 +175,9 @@ TEST_F(NavigationEntriesTest, TheUpdateBadgeAtOnceOrAtTheFirstUpdate)
     for (const bool knownBefore : {true, false}) {
         SCOPED_TRACE(knownBefore ? "update known before the bar" : "update later");
         kol->setHasUpdate(knownBefore);
-        useNavigationOf(navItem("home", "home.xml") + navItem("settings", "plain.xml", "update-accessory=\"true\"") +
-                        navItem("collection", "plain.xml") +
-                        navItem("products", "plain.xml", "", children("update-accessory=\"true\"")));
+        useNavigationOf(navigationItem("home", "home.xml") + navigationItem("settings", "plain.xml", "update-accessory=\"true\"") +
+                        navigationItem("collection", "plain.xml") +
+                        navigationItem("products", "plain.xml", "", children("update-accessory=\"true\"")));
         auto& settings = entryAs<NavigationEntryButton>("settings");
         auto& plain = entryAs<NavigationEntryButton>("collection");
         auto& picker = entryAs<NavigationEntryPicker>("products");
@@ -223,7 +207,7 @@ TEST_F(NavigationEntriesTest, TheUpdateBadgeAtOnceOrAtTheFirstUpdate)
 
 TEST_F(NavigationEntriesTest, ThePickerOpensItsListAndFiresOnlyAChosenChildOrThroughDispatch)
 {
-    useNavigationOf(navItem("home", "home.xml") + navItem("products", "buttons.xml", "", children()));
+    useNavigationOf(navigationItem("home", "home.xml") + navigationItem("products", "buttons.xml", "", children()));
     lastMade()->sendReady();
     frames(600); // the splash has gone
     auto& picker = entryAs<NavigationEntryPicker>("products");
