@@ -1,5 +1,6 @@
 #include "screen/navigator/NavigatorFixture.h"
 
+#include "application/utils/BitmapLoader.h"
 #include "platform/ui/Button.h"
 #include "screen/component/navigation/ContextMenuButton.h"
 #include "screen/component/navigation/NavigationEntry.h"
@@ -195,12 +196,17 @@ TEST_F(ContextMenuBarTest, AButtonDisposedWithLoadsPendingHearsNothingMore)
     auto file = model::ModelParser::parseSource("application/templates/buttons.xml");
     auto templ = std::dynamic_pointer_cast<model::tmpl::ModelTemplateBase>(file);
     ASSERT_TRUE(templ && templ->contextMenu && !templ->contextMenu->empty());
+    using application::utils::BitmapLoader;
+    const std::size_t pendingBefore = BitmapLoader::pendingCount();
     auto button = std::make_shared<ContextMenuButton>(bar.menuName(), templ->contextMenu->front(),
                                                       ContextMenuButton::NONE, bar.menuHeight());
     ASSERT_TRUE(button->isLoading("normal"));
     ASSERT_TRUE(button->isLoading("hover"));
+    EXPECT_EQ(BitmapLoader::pendingCount(), pendingBefore + 2);
     std::weak_ptr<ContextMenuButton> weak = button;
     button->dispose();
+    EXPECT_EQ(BitmapLoader::pendingCount(), pendingBefore) << "both loads aborted";
+    EXPECT_FALSE(button->isLoading("normal"));
     button.reset();
     EXPECT_TRUE(weak.expired());
     // The loads were aborted: nothing calls back into the button, and a
