@@ -11,9 +11,15 @@ endif()
 set(KOL_APP_ID "app.kol.tablet" CACHE STRING "Application id")
 set(KOL_DEMO_PORT 18480 CACHE STRING "Port of the bundled local demo services")
 set(KOL_APP_API_URL "http://127.0.0.1:${KOL_DEMO_PORT}/kolvane/api/" CACHE STRING "Catalogue API endpoint")
-set(KOL_TOLVO_API_URL "http://127.0.0.1:${KOL_DEMO_PORT}/tolvo/api/" CACHE STRING "Loyalty API endpoint")
+# The loyalty client sends nothing but over https, so the demo default is the
+# TLS address of the local loyalty service.
+set(KOL_TOLVO_API_URL "https://127.0.0.1:${KOL_DEMO_PORT}/tolvo/api/" CACHE STRING "Loyalty API endpoint (https)")
 set(KOL_CRYPT_KEY "" CACHE STRING "Loyalty cipher key (32 printable characters); secret")
 set(KOL_PREVIEW_KEY "" CACHE STRING "Preview mode access code (8 lower-case letters and digits); secret")
+# A PEM file of a certificate authority trusted besides the system's (the
+# local catalogue service's own, written by kol-catalogue-server --ca-out);
+# read when the app starts, which stops when the file is unusable.
+set(KOL_EXTRA_CA_FILE "" CACHE FILEPATH "PEM file of an extra trusted certificate authority (empty: none)")
 
 # Without configured secrets the build makes throw-away ones of the right form,
 # kept in the build folder, which the demo services read too.
@@ -41,7 +47,8 @@ endif()
 
 # The header holds them as C++ string literals: a backslash or a quote in a
 # value (a cipher key may have either) is escaped, so the value arrives as set.
-foreach(_kol_setting KOL_APP_ID KOL_APP_API_URL KOL_TOLVO_API_URL KOL_EFFECTIVE_CRYPT_KEY KOL_EFFECTIVE_PREVIEW_KEY)
+foreach(_kol_setting KOL_APP_ID KOL_APP_API_URL KOL_TOLVO_API_URL KOL_EFFECTIVE_CRYPT_KEY KOL_EFFECTIVE_PREVIEW_KEY
+                     KOL_EXTRA_CA_FILE)
   string(REPLACE "\\" "\\\\" _kol_literal "${${_kol_setting}}")
   string(REPLACE "\"" "\\\"" _kol_literal "${_kol_literal}")
   set(${_kol_setting}_LITERAL "${_kol_literal}")

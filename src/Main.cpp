@@ -3,6 +3,7 @@
 #include "BackgroundInit.h"
 #include "screen/Dispatcher.h"
 #include "kol/BuildSettings.h"
+#include "update/UpdateCheckers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,8 @@ Main::Main(std::shared_ptr<application::core::NativeStage> nativeStage) : Boot(s
     _runConfigProfiles["ANDROID-TABLET"] = profile("android", "tablet");
     _BACKGROUND = BackgroundInit::getBackground();
     runConfig = _runConfigProfiles.at(profileName(FAMILY, TYPE));
+    // The app object's update chains hold the checkers of the update folder.
+    update::UpdateCheckers::install();
     // The app's screen root, with the start-up picture of this screen as its splash.
     ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(BackgroundInit::getBackground()); };
 }

@@ -12,10 +12,12 @@
 #include "kol/BuildSettings.h"
 #include "platform/core/Subscriptions.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/net/CertificateFile.h"
 #include "platform/net/HttpClient.h"
 
 #include <QApplication>
 
+#include <exception>
 #include <iostream>
 #include <memory>
 
@@ -41,7 +43,15 @@ int main(int argc, char** argv)
     platform::host::DesktopHost host(*launch, settings);
 
     // The app's requests (catalogue, loyalty, pictures) go through the current client.
-    platform::net::HttpClient http;
+    platform::net::HttpClient::Options httpOptions;
+    try {
+        if (*kol::build::EXTRA_CA_FILE)
+            httpOptions.extraCaCertificatesPem.push_back(platform::net::readCertificateFile(kol::build::EXTRA_CA_FILE));
+    } catch (const std::exception& e) {
+        std::cerr << "kol-tablet: " << e.what() << "\n";
+        return 1;
+    }
+    platform::net::HttpClient http(httpOptions);
 
     // The entry object listens for the invocation, so it comes first.
     Main entry(std::make_shared<application::core::DisplayWindowStage>(host.window()));

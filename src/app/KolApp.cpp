@@ -1,9 +1,12 @@
 #include "app/KolApp.h"
 
+#include "app/tolvo/Tolvo.h"
+
 #include "application/core/Application.h"
 #include "application/core/Configuration.h"
 #include "application/core/Preferences.h"
 #include "application/device/Device.h"
+#include "application/update/Updater.h"
 #include "model/ModelParser.h"
 #include "model/resources/ModelResources.h"
 #include "platform/runtime/Runtime.h"
@@ -20,6 +23,16 @@ namespace app {
 namespace fs = platform::file;
 
 KolApp* KolApp::_instance = nullptr;
+
+namespace {
+
+KolApp::UpdateCheckerFactory& updateCheckers()
+{
+    static KolApp::UpdateCheckerFactory factory;
+    return factory;
+}
+
+} // namespace
 
 namespace {
 
@@ -148,6 +161,20 @@ std::optional<std::string> KolApp::resolveRelativeFile(const std::string& path) 
     return fs::resolveInside(_directoryBuild, path);
 }
 
+void KolApp::setUpdateCheckers(UpdateCheckerFactory factory)
+{
+    updateCheckers() = std::move(factory);
+}
+
+std::shared_ptr<application::update::Updater> KolApp::getUpdater(bool ignoreRemindIntervals) const
+{
+    auto updater = std::make_shared<application::update::Updater>();
+    if (const auto& factory = updateCheckers()) {
+        for (const auto& checker : factory(ignoreRemindIntervals)) updater->add(checker);
+    }
+    return updater;
+}
+
 std::string KolApp::getLanguage() const
 {
     if (_build && _build->language && !_build->language->empty()) return *_build->language;
@@ -226,6 +253,13 @@ void KolApp::clearTemp(Callback callback)
 {
     if (isDisposed()) return;
     clearDirectory(_directoryTemp, _clearingTemp, std::move(callback));
+}
+
+void KolApp::setTolvo(std::shared_ptr<tolvo::Tolvo> tolvo)
+{
+    if (tolvo == _tolvo) return;
+    if (_tolvo) _tolvo->dispose();
+    _tolvo = std::move(tolvo);
 }
 
 void KolApp::setNotepad(std::shared_ptr<Notepad> notepad)
@@ -311,6 +345,8 @@ void KolApp::dispose()
     _build.reset();
     if (_notepad) _notepad->dispose();
     _notepad.reset();
+    if (_tolvo) _tolvo->dispose();
+    _tolvo.reset();
     if (_resources) _resources->dispose();
     _resources.reset();
     _preferences = nullptr;

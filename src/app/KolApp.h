@@ -23,6 +23,13 @@ class Device;
 namespace platform::file {
 class DeleteOperation;
 }
+namespace app::tolvo {
+class Tolvo;
+}
+namespace application::update {
+class UpdateImplementation;
+class Updater;
+}
 
 namespace app {
 
@@ -62,6 +69,10 @@ public:
     static constexpr double LOAD_CLEANUP_NOTICE_MS = 2000;
 
     using Callback = std::function<void()>;
+    // Makes the update checkers of one chain, in chain order, each with the
+    // chain's flag (true: the 24-hour reminders are skipped).
+    using UpdateCheckerFactory =
+        std::function<std::vector<std::shared_ptr<application::update::UpdateImplementation>>(bool ignoreRemindIntervals)>;
 
     // The one app object; none before the start-up sequence made it and
     // after dispose().
@@ -96,6 +107,12 @@ public:
     // it and in dispose().
     void setNotepad(std::shared_ptr<Notepad> notepad);
 
+    // The loyalty programme's state; none until the first loyalty template
+    // makes it. This object disposes it when another replaces it and in
+    // dispose(), which leaves the token file on disk.
+    const std::shared_ptr<tolvo::Tolvo>& tolvo() const { return _tolvo; }
+    void setTolvo(std::shared_ptr<tolvo::Tolvo> tolvo);
+
     const std::string& directoryBase() const { return _directoryBase; }
     // Empty after dispose().
     const std::string& directoryBuild() const { return _directoryBuild; }
@@ -114,6 +131,14 @@ public:
     // `path` below the catalogue directory; none for an empty path and for
     // one that leads out of the catalogue.
     std::optional<std::string> resolveRelativeFile(const std::string& path) const;
+
+    // The checkers getUpdater() puts into every new chain. The folder that
+    // holds them builds on this one, so it hands them over (the entry object
+    // sees to that at start-up); without them a chain has no checkers.
+    static void setUpdateCheckers(UpdateCheckerFactory factory);
+    // A new chain of update checkers (the app checker, then the catalogue
+    // checker), every one made with the same flag; the caller disposes it.
+    std::shared_ptr<application::update::Updater> getUpdater(bool ignoreRemindIntervals = false) const;
 
     // The installed catalogue's language when set, else the device's.
     std::string getLanguage() const;
@@ -134,8 +159,8 @@ public:
     bool hasPendingOperations() const;
 
     // Cancels the load notice timer and every pending delete (their callbacks
-    // are never called), disposes the notepad and the texts, drops the build
-    // record and every listener, and clears the instance.
+    // are never called), disposes the notepad, the loyalty state and the
+    // texts, drops the build record and every listener, and clears the instance.
     void dispose() override;
 
 private:
@@ -166,6 +191,7 @@ private:
     std::shared_ptr<model::build::BuildInstallation> _build;
     std::shared_ptr<Resources> _resources;
     std::shared_ptr<Notepad> _notepad;
+    std::shared_ptr<tolvo::Tolvo> _tolvo;
 
     std::unique_ptr<Clearing> _clearingBuild;
     std::unique_ptr<Clearing> _clearingTemp;

@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/EventRecorder.h"
 #include "support/FakeRuntime.h"
+#include "support/SteppingClock.h"
 #include "support/http/HttpServer.h"
 
 #include <QBuffer>
@@ -48,16 +49,7 @@ inline QByteArray pngBytes(int width, int height)
 // The manual clock, and whether something is due within a few seconds: the
 // retry timers of the library (2000 ms) are, the inactivity time-outs of
 // running transfers (30 s from their last activity) are not.
-class TestClock : public platform::ManualClock {
-public:
-    bool advanceIfDueWithin(double ms)
-    {
-        const double due = nextDue();
-        if (due < 0 || due - now() > ms) return false;
-        advanceToNext();
-        return true;
-    }
-};
+using TestClock = testsupport::SteppingClock;
 
 // Every event of the given types that one dispatcher sends, in order, with
 // its payload.

@@ -98,7 +98,7 @@ Status createEmpty(const std::string& path)
     return writeWhole(path, {});
 }
 
-Status replaceFile(const std::string& path, std::string_view content)
+Status replaceFile(const std::string& path, std::string_view content, Access access)
 {
     if (auto fault = FaultInjector::check(FileOp::Open, path)) return *fault;
     if (isDirectory(path)) return Error::fromNumber(EISDIR);
@@ -107,6 +107,12 @@ Status replaceFile(const std::string& path, std::string_view content)
     QSaveFile f(q(path));
     errno = 0;
     if (!f.open(QIODevice::WriteOnly)) return detail::errorOf(f);
+    // Set on the temporary before any content is written; the rename keeps it.
+    if (access == Access::OwnerOnly && ::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0) {
+        Error e = Error::fromNumber(errno);
+        f.cancelWriting();
+        return e;
+    }
     errno = 0;
     auto fault = FaultInjector::check(FileOp::Write, path);
     if (fault || f.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {

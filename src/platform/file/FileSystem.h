@@ -32,10 +32,19 @@ Status writeText(const std::string& path, std::string_view content);
 // Creates an empty file, or truncates an existing one.
 Status createEmpty(const std::string& path);
 
+// Who may read and write a file that replaceFile writes.
+enum class Access {
+    // A new file gets the process's default mode; a replaced one keeps its mode.
+    Default,
+    // Read and write for the owner only (0600), from the moment the
+    // temporary file exists, whatever mode an earlier file had.
+    OwnerOnly,
+};
+
 // Writes `content` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`, so the old file stays whole until the new one is
 // complete. On failure the old file is untouched and the temporary is gone.
-Status replaceFile(const std::string& path, std::string_view content);
+Status replaceFile(const std::string& path, std::string_view content, Access access = Access::Default);
 
 // Deletes a file or a symbolic link; a directory is refused (EISDIR).
 Status deleteFile(const std::string& path);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -214,6 +215,24 @@ TEST_F(FileSystemTest, FailedReplaceKeepsTheOldFileWhole)
     EXPECT_EQ(replaceFile(path("no/such/folder/x"), "x").error().number, ENOENT);
     ASSERT_TRUE(makeDirectories(path("d")));
     EXPECT_EQ(replaceFile(path("d"), "x").error().number, EISDIR);
+}
+
+TEST_F(FileSystemTest, OwnerOnlyReplaceLeavesAFileOnlyTheOwnerCanReadWhateverItWasBefore)
+{
+    const auto modeOf = [](const std::string& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(replaceFile(path("open"), "a"));
+    EXPECT_EQ(modeOf(path("open")), 0644u) << "the default stays the process's";
+    ASSERT_TRUE(replaceFile(path("open"), "b", Access::OwnerOnly));
+    EXPECT_EQ(modeOf(path("open")), 0600u) << "an earlier file's mode does not carry over";
+    ASSERT_TRUE(replaceFile(path("new"), "c", Access::OwnerOnly));
+    EXPECT_EQ(modeOf(path("new")), 0600u);
+    ::umask(oldMask);
+    EXPECT_EQ(readText(path("new")).valueOr("?"), "c");
 }
 
 TEST_F(FileSystemTest, PlainWriteReportsTheSameFailure)

@@ -101,6 +101,7 @@ struct HttpServer::State {
     std::unique_ptr<Listener> listener;
     bool tls = false;
     std::map<std::string, Handler> routes;
+    std::map<std::string, Handler> prefixRoutes;
     std::vector<std::pair<std::string, QString>> directories;
     std::vector<RecordedRequest> requests;
     bool recording = true;
@@ -429,14 +430,25 @@ std::optional<QString> fileBelow(const QString& root, const std::string& relativ
 
 Reply HttpServer::State::answer(const RecordedRequest& request)
 {
-    auto it = routes.find(request.method + " " + request.path);
-    if (it != routes.end()) {
+    auto run = [&](const Handler& handler) {
         try {
-            return it->second(request);
+            return handler(request);
         } catch (const std::exception& e) {
             return Reply::text(std::string("Handler failed: ") + e.what() + "\n", "text/plain; charset=utf-8", 500);
         }
+    };
+    auto it = routes.find(request.method + " " + request.path);
+    if (it != routes.end()) return run(it->second);
+    const Handler* byPrefix = nullptr;
+    std::size_t longest = 0;
+    const std::string key = request.method + " " + request.path;
+    for (const auto& [prefix, handler] : prefixRoutes) {
+        if (key.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= longest) {
+            byPrefix = &handler;
+            longest = prefix.size();
+        }
     }
+    if (byPrefix) return run(*byPrefix);
     if (request.method == "GET") {
         for (const auto& [prefix, dir] : directories) {
             if (request.path.compare(0, prefix.size(), prefix) != 0) continue;
@@ -585,6 +597,11 @@ void HttpServer::route(const std::string& method, const std::string& path, Reply
 void HttpServer::route(const std::string& method, const std::string& path, Handler handler)
 {
     _state->routes[method + " " + path] = std::move(handler);
+}
+
+void HttpServer::routePrefix(const std::string& method, const std::string& prefix, Handler handler)
+{
+    _state->prefixRoutes[method + " " + prefix] = std::move(handler);
 }
 
 void HttpServer::serveDirectory(const std::string& prefix, const std::string& directory)

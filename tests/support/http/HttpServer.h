@@ -103,6 +103,9 @@ public:
     // a later route for the same method and path replaces the earlier one.
     void route(const std::string& method, const std::string& path, Reply reply);
     void route(const std::string& method, const std::string& path, Handler handler);
+    // Answers every request of the method whose path starts with `prefix`
+    // (after the exact routes; the longest matching prefix wins).
+    void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
     // Serves the files below `directory` for GET requests whose path starts
     // with `prefix` ("/" or "/files/"); paths that would leave the folder get 404.
     void serveDirectory(const std::string& prefix, const std::string& directory);
