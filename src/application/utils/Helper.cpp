@@ -1,8 +1,10 @@
 #include "application/utils/Helper.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 namespace application::utils {
 
@@ -45,6 +47,47 @@ std::string shortestFixed(double value)
     std::array<char, 512> buffer{};
     auto res = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     return std::string(buffer.data(), res.ptr);
+}
+
+// A whole number below 2^53 in magnitude divided by 10^decimals, written
+// exactly with that many places.
+std::string placesText(double whole, unsigned decimals)
+{
+    const bool negative = whole < 0;
+    std::string digits = std::to_string(static_cast<long long>(std::fabs(whole)));
+    if (decimals > 0) {
+        if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
+        digits.insert(digits.size() - decimals, 1, '.');
+    }
+    return negative ? "-" + digits : digits; // a negative whole is never 0, so no "-0"
+}
+
+// A decimal text ("-12.3456", as shortestFixed writes it) rounded half up
+// to `decimals` places in decimal, digit by digit; shorter texts stay as they are.
+std::string roundDecimalText(const std::string& text, unsigned decimals)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string digits = negative ? text.substr(1) : text;
+    const auto point = digits.find('.');
+    if (point == std::string::npos || digits.size() - point - 1 <= decimals) return text;
+    std::string kept = digits.substr(0, decimals == 0 ? point : point + 1 + decimals);
+    const std::size_t next = point + 1 + decimals;
+    const bool tie = digits[next] == '5' && digits.find_first_not_of('0', next + 1) == std::string::npos;
+    // Halves go up: away from zero above it, towards zero below it.
+    const bool away = digits[next] > '5' || (digits[next] == '5' && (!negative || !tie));
+    if (away) {
+        std::size_t i = kept.size();
+        bool carry = true;
+        while (carry && i > 0) {
+            char& c = kept[--i];
+            if (c == '.') continue;
+            carry = c == '9';
+            c = carry ? '0' : char(c + 1);
+        }
+        if (carry) kept.insert(kept.begin(), '1');
+    }
+    const bool zero = kept.find_first_not_of("0.") == std::string::npos;
+    return negative && !zero ? "-" + kept : kept;
 }
 
 void mergeMembers(platform::Value& into, const platform::Value& from, bool shallow);
@@ -100,17 +143,14 @@ const QRegularExpression& Helper::stripAnchorTagRegExp()
 
 std::string Helper::getHumanReadableFilzesize(double bytes, unsigned decimals, unsigned minUnit)
 {
-    if (std::isnan(bytes)) {
-        for (unsigned unit = UNIT_BYTE; unit <= UNIT_TERRABYTE; ++unit) {
-            if (unit >= minUnit) return std::string("0") + UNIT_TEXTS[unit - 1];
-        }
-        return "0";
-    }
+    if (minUnit > UNIT_TERRABYTE) throw std::invalid_argument("getHumanReadableFilzesize: no unit above terabytes");
+    if (std::isnan(bytes)) return std::string("0") + UNIT_TEXTS[std::max(minUnit, UNIT_BYTE) - 1];
     // The unit is chosen on the unrounded value, so a size just below a unit
-    // boundary may read as 1024 of the smaller unit.
+    // boundary may read as 1024 of the smaller unit. A negative size takes
+    // the unit its amount would.
     for (unsigned unit = UNIT_BYTE; unit < UNIT_TERRABYTE; ++unit) {
         if (unit < minUnit) continue;
-        if (bytes / std::pow(1024.0, unit) < 1) {
+        if (std::fabs(bytes) / std::pow(1024.0, unit) < 1) {
             return formatDecimals(bytes / std::pow(1024.0, unit - 1), decimals) + UNIT_TEXTS[unit - 1];
         }
     }
@@ -119,10 +159,18 @@ std::string Helper::getHumanReadableFilzesize(double bytes, unsigned decimals, u
 
 std::string Helper::formatDecimals(double value, unsigned decimals)
 {
+    if (!std::isfinite(value)) return shortestFixed(value);
     const double factor = std::pow(10.0, decimals);
-    const double rounded = roundHalfUp(value * factor) / factor;
-    std::string text = shortestFixed(rounded);
-    if (decimals == 0 || !std::isfinite(rounded)) return text;
+    const double product = value * factor;
+    // The rounded product is a whole number of the last place; it is written
+    // out digit by digit, as dividing by the factor again would not be exact
+    // beyond 22 places.
+    if (std::isfinite(product) && std::fabs(product) < 0x1p52) return placesText(roundHalfUp(product), decimals);
+    // From 2^52 on the product has no fraction left to round, and with many
+    // places it is not even finite: the value's own shortest text is rounded
+    // in decimal instead.
+    std::string text = roundDecimalText(shortestFixed(value), decimals);
+    if (decimals == 0) return text;
     auto point = text.find('.');
     if (point == std::string::npos) {
         text += '.';

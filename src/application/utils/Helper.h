@@ -34,12 +34,17 @@ public:
     static const QRegularExpression& stripAnchorTagRegExp();
 
     // "1.50 KB": the size in the first unit from minUnit upward that the size
-    // does not fill, with `decimals` places; "0 MB" (no places) for NaN.
+    // does not fill (terabytes at most), with `decimals` places; "0 MB" (no
+    // places) for NaN. A negative size is written with the unit of its
+    // amount. std::invalid_argument for a minUnit above UNIT_TERRABYTE.
     static std::string getHumanReadableFilzesize(double bytes, unsigned decimals = 2,
                                                  unsigned minUnit = UNIT_BYTE);
 
     // The value rounded half up to `decimals` places and written with exactly
     // that many digits after the point ("5.0", "0.00"); no point for 0 places.
+    // Every finite value gives its digits, however large the value or the
+    // number of places; NaN and the infinities give "NaN", "Infinity" and
+    // "-Infinity".
     static std::string formatDecimals(double value, unsigned decimals = 2);
 
     // Replaces CR LF, then CR, then LF by " - ".

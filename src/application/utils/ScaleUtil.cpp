@@ -1,6 +1,7 @@
 #include "application/utils/ScaleUtil.h"
 
 #include <cmath>
+#include <limits>
 
 namespace application::utils {
 
@@ -58,9 +59,22 @@ long long scaleTenths(double scale)
 
 int scaled(int n, double scale)
 {
+    constexpr int MIN = std::numeric_limits<int>::min();
+    constexpr int MAX = std::numeric_limits<int>::max();
+    if (!std::isfinite(scale) || !(scale > 0)) return 0;
     const long long tenths = scaleTenths(scale);
-    if (tenths >= 0) return static_cast<int>(floorDiv(static_cast<long long>(n) * tenths + 5, 10));
-    return static_cast<int>(std::floor(n * scale + 0.5));
+    if (tenths >= 0) {
+        long long product = 0;
+        // Far beyond the int range when it does not fit in 64 bits.
+        if (__builtin_mul_overflow(static_cast<long long>(n), tenths, &product)) return n < 0 ? MIN : MAX;
+        if (product >= 10LL * MAX) return MAX;
+        if (product < 10LL * MIN) return MIN;
+        return static_cast<int>(floorDiv(product + 5, 10));
+    }
+    const double rounded = std::floor(n * scale + 0.5);
+    if (rounded <= MIN) return MIN;
+    if (rounded >= MAX) return MAX;
+    return static_cast<int>(rounded);
 }
 
 ScaleUtil::Scaled ScaleUtil::scaleUniformly(const Scaled& o, double f)

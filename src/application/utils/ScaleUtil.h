@@ -14,6 +14,8 @@ namespace application::utils {
 // integers, where plain floating point turns 45 x 0.7 into 31.499... and
 // rounds it to 31. A scale that is not a whole number of tenths is rounded in
 // floating point. Every design size of the screens goes through here.
+// A scale that is not a finite positive number gives 0; a result beyond the
+// range of int gives the nearest int (INT_MAX or INT_MIN).
 int scaled(int n, double scale);
 
 // The scale in tenths (0.7 -> 7), or -1 when it is not a whole number of tenths.

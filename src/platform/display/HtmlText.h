@@ -42,11 +42,14 @@ FormattedText plainText(std::string_view utf8, const TextFormat& format);
 //   face="Arial,_sans">` change the format of what they enclose, nesting and
 //   even overlapping;
 // - character references (`&amp;`, `&#228;`, `&#xE4;`, the named entities
-//   of HTML 4) are decoded;
+//   of HTML 4, from a fixed table) are decoded;
 // - every other tag (links, images, scripts) is dropped while its content
 //   shows as plain text; comments are dropped; a `<` or `&` that starts no
 //   tag or reference shows as it is.
-// Needs a QGuiApplication (the entity table is Qt's); UI thread only.
+// A font size outside 1 to 500, absolute or relative, and a face list longer
+// than 256 characters are unreadable and leave the format as it was. The
+// time taken grows linearly with the text, however many formatting elements
+// stay open; nothing is kept between calls.
 FormattedText parseHtmlText(std::string_view utf8, const TextFormat& format);
 
 // The characters of a formatted text, paragraphs joined by "\n".

@@ -1,13 +1,15 @@
 #include "platform/file/FilePath.h"
 
+#include "platform/file/detail/PathText.h"
 #include "platform/runtime/Runtime.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::file {
 
@@ -15,7 +17,7 @@ namespace {
 
 QString q(std::string_view s)
 {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return detail::pathText(s);
 }
 
 std::string s(const QString& q)
@@ -23,43 +25,67 @@ std::string s(const QString& q)
     return q.toStdString();
 }
 
-QString cleanQ(const QString& path)
+// No file has a NUL in its name, and the system calls would take the path
+// cut at it ("/root/..\0" opens the parent of the root).
+bool hasNul(std::string_view s)
 {
-    if (path.isEmpty()) return path;
-    QString out = QDir::cleanPath(path);
-    // cleanPath keeps ".." steps above the root ("/../a"); there is nothing
-    // above the root, so they go.
-    while (out.startsWith(QLatin1String("/.."))) {
-        if (out.size() == 3) return QStringLiteral("/");
-        if (out.at(3) != QLatin1Char('/')) break; // a name such as "/..x"
-        out.remove(0, 3);
+    return s.find('\0') != std::string_view::npos;
+}
+
+// The lexical clean-up, byte by byte, so every character of a name stays as
+// it is (QDir::cleanPath rebuilds the text and drops a leading U+FEFF):
+// repeated separators and "." steps go, ".." steps take the step before them
+// along, ".." above the root of an absolute path goes, and a relative path
+// keeps in front the ".." steps it cannot resolve.
+std::string clean(std::string_view path)
+{
+    if (path.empty()) return {};
+    const bool absolute = path.front() == '/';
+    std::vector<std::string_view> steps;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view step = path.substr(start, end - start);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..") steps.pop_back();
+            else if (!absolute) steps.push_back(step);
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        start = end + 1;
     }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i) out += '/';
+        out += steps[i];
+    }
+    if (out.empty()) out = ".";
     return out;
 }
 
 // Absolute and normalised, relative arguments taken against the working directory.
-QString absoluteQ(std::string_view path)
+std::string absolute(std::string_view path)
 {
-    QString p = q(path);
-    if (!QDir::isAbsolutePath(p)) p = QDir::currentPath() + QLatin1Char('/') + p;
-    return cleanQ(p);
+    if (isAbsolute(path)) return clean(path);
+    return clean(s(QDir::currentPath()) + "/" + std::string(path));
 }
 
-bool insideQ(const QString& path, const QString& folder, bool orSame)
+bool inside(std::string_view path, std::string_view folder, bool orSame)
 {
     if (path == folder) return orSame;
-    if (folder == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
-    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
+    if (folder == "/") return isAbsolute(path);
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
 }
 
-std::optional<QString> schemeRoot(UrlScheme scheme)
+std::optional<std::string> schemeRoot(UrlScheme scheme)
 {
-    if (scheme == UrlScheme::File) return QStringLiteral("/");
+    if (scheme == UrlScheme::File) return std::string("/");
     if (!Runtime::hasCurrent()) return std::nullopt;
     const auto& rt = Runtime::current();
     const std::string& dir = scheme == UrlScheme::App ? rt.installDirectory() : rt.storageDirectory();
     if (dir.empty()) return std::nullopt;
-    return absoluteQ(dir);
+    return absolute(dir);
 }
 
 } // namespace
@@ -71,17 +97,20 @@ bool isAbsolute(std::string_view path)
 
 std::string normalize(std::string_view path)
 {
-    return s(cleanQ(q(path)));
+    if (hasNul(path)) return {};
+    return clean(path);
 }
 
 std::string resolve(std::string_view base, std::string_view relative)
 {
+    if (hasNul(base) || hasNul(relative)) return {};
     if (isAbsolute(relative) || base.empty()) return normalize(relative);
-    return s(cleanQ(q(base) + QLatin1Char('/') + q(relative)));
+    return clean(std::string(base) + "/" + std::string(relative));
 }
 
 std::optional<std::string> resolveInside(std::string_view folder, std::string_view relative)
 {
+    if (hasNul(folder) || hasNul(relative)) return std::nullopt;
     std::string out = resolve(folder, relative);
     if (!isInside(out, folder)) return std::nullopt;
     return out;
@@ -89,22 +118,24 @@ std::optional<std::string> resolveInside(std::string_view folder, std::string_vi
 
 std::string relativePath(std::string_view from, std::string_view to)
 {
-    return s(QDir(absoluteQ(from)).relativeFilePath(absoluteQ(to)));
+    return s(QDir(q(absolute(from))).relativeFilePath(q(absolute(to))));
 }
 
 bool isInside(std::string_view path, std::string_view folder)
 {
-    return insideQ(absoluteQ(path), absoluteQ(folder), false);
+    if (hasNul(path) || hasNul(folder)) return false;
+    return inside(absolute(path), absolute(folder), false);
 }
 
 bool isSameOrInside(std::string_view path, std::string_view folder)
 {
-    return insideQ(absoluteQ(path), absoluteQ(folder), true);
+    if (hasNul(path) || hasNul(folder)) return false;
+    return inside(absolute(path), absolute(folder), true);
 }
 
 std::string toUrl(std::string_view path)
 {
-    return s(QUrl::fromLocalFile(absoluteQ(path)).toString(QUrl::FullyEncoded));
+    return s(QUrl::fromLocalFile(q(absolute(path))).toString(QUrl::FullyEncoded));
 }
 
 std::optional<std::string> toUrl(std::string_view path, UrlScheme scheme)
@@ -112,12 +143,12 @@ std::optional<std::string> toUrl(std::string_view path, UrlScheme scheme)
     if (scheme == UrlScheme::File) return toUrl(path);
     auto root = schemeRoot(scheme);
     if (!root) return std::nullopt;
-    const QString abs = absoluteQ(path);
-    if (!insideQ(abs, *root, true)) return std::nullopt;
+    const std::string abs = absolute(path);
+    if (!inside(abs, *root, true)) return std::nullopt;
     QUrl url;
     url.setScheme(scheme == UrlScheme::App ? QStringLiteral("app") : QStringLiteral("app-storage"));
-    const QString rest = abs.mid(*root == QLatin1String("/") ? 0 : root->size());
-    url.setPath(rest.isEmpty() ? QStringLiteral("/") : rest, QUrl::DecodedMode);
+    const std::string rest = abs.substr(*root == "/" ? 0 : root->size());
+    url.setPath(rest.empty() ? QStringLiteral("/") : q(rest), QUrl::DecodedMode);
     return s(url.toString(QUrl::FullyEncoded));
 }
 
@@ -133,29 +164,31 @@ std::optional<std::string> fromUrl(std::string_view text)
     else if (scheme == QLatin1String("app-storage")) kind = UrlScheme::AppStorage;
     else return std::nullopt;
 
-    const QString path = url.path(QUrl::FullyDecoded);
+    // Decoded here rather than by QUrl, which turns noncharacters such as
+    // U+FFFF into replacement characters: a file's URL names that file.
+    const QString path = q(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     if (path.contains(QChar(0))) return std::nullopt;
     const QString host = url.host();
 
     if (kind == UrlScheme::File) {
         if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return std::nullopt;
         if (!path.startsWith(QLatin1Char('/'))) return std::nullopt;
-        return s(cleanQ(path));
+        return clean(s(path));
     }
     if (!host.isEmpty()) return std::nullopt;
     auto root = schemeRoot(kind);
     if (!root) return std::nullopt;
     // The URL names something in its directory and nowhere else: ".." steps
     // that climb out of it make the URL invalid rather than reaching outside.
-    const QString out = cleanQ(*root + QLatin1Char('/') + path);
-    if (!insideQ(out, *root, true)) return std::nullopt;
-    return s(out);
+    const std::string out = clean(*root + "/" + s(path));
+    if (!inside(out, *root, true)) return std::nullopt;
+    return out;
 }
 
 std::optional<std::string> toNativePath(std::string_view text)
 {
     if (isAbsolute(text)) {
-        if (text.find('\0') != std::string_view::npos) return std::nullopt;
+        if (hasNul(text)) return std::nullopt;
         return normalize(text);
     }
     return fromUrl(text);

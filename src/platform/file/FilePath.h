@@ -6,7 +6,10 @@
 
 // Paths are native, UTF-8, with "/" as the separator. Every function here is
 // lexical: nothing touches the file system and symbolic links are not
-// followed, so a containment test holds for the path as written.
+// followed, so a containment test holds for the path as written. Paths keep
+// every character as written (a byte-order mark at the start is a character
+// of the first name like any other). No path holds a NUL byte: the system
+// would take the path cut at it, so a NUL makes a path name no file.
 namespace platform::file {
 
 // The three kinds of file URL. "app:/x" names x below the install directory,
@@ -26,16 +29,17 @@ bool isAbsolute(std::string_view path);
 // against the step before them; no trailing separator (except the root "/").
 // A ".." above the root of an absolute path stays at the root; a relative
 // path keeps the ".." steps it cannot resolve ("a/../../b" gives "../b").
-// The empty path stays empty.
+// The empty path stays empty, and a path with a NUL gives the empty path.
+// Normalising a normalised path changes nothing.
 std::string normalize(std::string_view path);
 
 // `relative` resolved against the folder `base`, normalised. An absolute
-// `relative` stands for itself.
+// `relative` stands for itself. The empty path when either holds a NUL.
 std::string resolve(std::string_view base, std::string_view relative);
 
 // As resolve(), but only when the result lies strictly below `folder`;
 // otherwise (".." steps out of it, an absolute path elsewhere, the folder
-// itself) nothing.
+// itself, a NUL in either) nothing.
 std::optional<std::string> resolveInside(std::string_view folder, std::string_view relative);
 
 // The path that leads from the folder `from` to `to`: "." when they are the
@@ -45,7 +49,8 @@ std::string relativePath(std::string_view from, std::string_view to);
 
 // Whether `path` lies strictly below `folder` once both are normalised
 // ("/a/b/c" is inside "/a/b", "/a/bc" and "/a/b" itself are not). Relative
-// arguments are taken against the current working directory.
+// arguments are taken against the current working directory. False when
+// either holds a NUL.
 bool isInside(std::string_view path, std::string_view folder);
 // isInside, or the same folder.
 bool isSameOrInside(std::string_view path, std::string_view folder);

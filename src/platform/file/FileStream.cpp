@@ -2,6 +2,7 @@
 
 #include "platform/file/FaultInjector.h"
 #include "platform/file/FileSystem.h"
+#include "platform/file/detail/PathText.h"
 #include "platform/file/detail/SystemError.h"
 #include "platform/file/detail/Worker.h"
 
@@ -51,7 +52,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore> {
         }
         if (auto fault = FaultInjector::check(FileOp::Open, path)) return fail(*fault);
         if (isDirectory(path)) return fail(Error::fromNumber(EISDIR));
-        auto f = std::make_unique<QFile>(QString::fromStdString(path));
+        auto f = std::make_unique<QFile>(detail::pathText(path));
         const QIODevice::OpenMode flags =
             (writing ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadOnly) | QIODevice::Unbuffered;
         errno = 0;

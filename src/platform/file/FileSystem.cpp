@@ -1,6 +1,7 @@
 #include "platform/file/FileSystem.h"
 
 #include "platform/file/FaultInjector.h"
+#include "platform/file/detail/PathText.h"
 #include "platform/file/detail/SystemError.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ namespace {
 
 QString q(const std::string& s)
 {
-    return QString::fromStdString(s);
+    return detail::pathText(s);
 }
 
 Status writeWhole(const std::string& path, std::string_view content)

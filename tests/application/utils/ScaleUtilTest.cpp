@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using application::utils::ScaleUtil;
 using application::utils::scaled;
@@ -42,6 +43,33 @@ TEST(Scaled, RoundsHalvesUpExactlyWherePlainFloatingPointFails)
         {-5, 0.5, -2}, {-45, 0.7, -31}, {-44, 0.1, -4},
         // A scale that is no whole number of tenths is rounded as it comes.
         {10, 1.25, 13}, {3, 0.333, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scaled(c.n, c.scale), c.expected) << c.n << " x " << c.scale;
+    }
+}
+
+TEST(Scaled, ScalesThatAreNoPositiveNumberAndResultsBeyondTheIntRange)
+{
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    struct Case {
+        int n;
+        double scale;
+        int expected;
+    };
+    const Case cases[] = {
+        // No finite positive scale: no size.
+        {10, std::nan(""), 0}, {10, INF, 0}, {10, -INF, 0}, {10, 0.0, 0}, {10, -0.0, 0}, {10, -0.7, 0},
+        {MAX, -1.0, 0},
+        // Whole tenths whose product leaves 64 bits, or only the int range.
+        {MAX, 1e14, MAX}, {MIN, 1e14, MIN}, {MAX, 2.0, MAX}, {MIN, 2.0, MIN}, {-MAX, 1.1, MIN},
+        // Other scales, beyond the int range or beyond every range.
+        {MAX, 1.25, MAX}, {MIN, 1.25, MIN}, {2, 1e300, MAX}, {-2, 1e300, MIN}, {1, 1.7976931348623157e308, MAX},
+        // At the edges of the range the answers are exact.
+        {MAX, 1.0, MAX}, {MIN, 1.0, MIN}, {MAX, 0.5, 1073741824}, {MIN, 0.1, -214748365},
+        {1, 1e-9, 0}, {1, 4.9e-324, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scaled(c.n, c.scale), c.expected) << c.n << " x " << c.scale;

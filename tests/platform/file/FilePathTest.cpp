@@ -74,6 +74,46 @@ TEST(FilePath, ResolveInsideRefusesWhatLeavesTheFolder)
         EXPECT_EQ(resolveInside("/t/build", bad), std::nullopt) << bad;
 }
 
+TEST(FilePath, ANulMakesAPathNameNoFile)
+{
+    using namespace std::string_literals;
+    for (const std::string& path : {"..\0"s, "/root/..\0"s, "a\0b"s, "\0"s, "/root/a\0/../.."s}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(normalize(path), "");
+        EXPECT_EQ(resolve("/root", path), "");
+        EXPECT_EQ(resolve(path, "a"), "");
+        EXPECT_EQ(resolveInside("/root", path), std::nullopt);
+        EXPECT_EQ(resolveInside(path, "a"), std::nullopt);
+        EXPECT_FALSE(isInside(path, "/root"));
+        EXPECT_FALSE(isInside("/root/a", path));
+        EXPECT_FALSE(isSameOrInside(path, "/root"));
+        EXPECT_FALSE(isSameOrInside("/root", path));
+    }
+}
+
+TEST(FilePath, PathsKeepEveryCharacterAndNormaliseOnce)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    // A leading byte-order mark is part of the first name: the path stays relative.
+    EXPECT_EQ(normalize(bom + "/etc/passwd"), bom + "/etc/passwd");
+    EXPECT_EQ(normalize(bom + bom + "x"), bom + bom + "x");
+    EXPECT_EQ(normalize(bom + "//etc/./passwd/"), bom + "/etc/passwd");
+    EXPECT_EQ(normalize(bom + "/../../etc"), "../etc");
+    // Bytes that are no UTF-8 stay as they are too.
+    EXPECT_EQ(normalize("/a/\xFF\xFE//b"), "/a/\xFF\xFE/b");
+    EXPECT_EQ(resolve("/root", bom + "/etc/passwd"), "/root/" + bom + "/etc/passwd");
+    EXPECT_EQ(resolveInside("/root", bom + "/etc/passwd"), std::optional<std::string>("/root/" + bom + "/etc/passwd"));
+    EXPECT_EQ(resolveInside("/root", bom + "/../../x"), std::nullopt);
+    EXPECT_FALSE(isInside(bom + "/etc/passwd", "/etc"));
+    EXPECT_EQ(toUrl("/a/" + bom + "b"), "file:///a/%EF%BB%BFb");
+
+    for (const std::string path : {"/a/b/../c", "a/../../b", "/../..x/./y/", "./", "../..", "a//b/../..", "/",
+                                   "\xEF\xBB\xBF/../a", "\xC3\xBC/./\xE2\x82\xAC", "..."}) {
+        const std::string once = normalize(path);
+        EXPECT_EQ(normalize(once), once) << path;
+    }
+}
+
 TEST(FilePath, RelativePathBetweenFolders)
 {
     EXPECT_EQ(relativePath("/t/temp/build", "/t/temp/build/a/x.xml"), "a/x.xml");
@@ -86,7 +126,8 @@ TEST(FilePath, RelativePathBetweenFolders)
 TEST(FilePath, FileUrlsArePercentEncodedAndRoundTrip)
 {
     EXPECT_EQ(toUrl("/tmp/a b/ü.txt"), "file:///tmp/a%20b/%C3%BC.txt");
-    for (const char* path : {"/tmp/a b/ü.txt", "/tmp/100%/x#y?z.pdf", "/tmp/日本/Größe & Maß.xml", "/"}) {
+    for (const char* path : {"/tmp/a b/ü.txt", "/tmp/100%/x#y?z.pdf", "/tmp/日本/Größe & Maß.xml", "/",
+                             "/tmp/\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xBB\xBF.txt"}) {
         const std::string url = toUrl(path);
         EXPECT_EQ(url.find(' '), std::string::npos) << url;
         EXPECT_EQ(fromUrl(url), std::optional<std::string>(path)) << url;

@@ -80,6 +80,8 @@ TEST_F(FileStreamTest, OpenFailuresArriveAsErrorEventsLater)
         {tree.path(), FileStream::Mode::Write, EISDIR},
         {tree.path("file/below"), FileStream::Mode::Write, ENOTDIR},
         {"", FileStream::Mode::Read, ENOENT},
+        // A byte-order mark is a character of the path: this one is relative.
+        {"\xEF\xBB\xBF" + tree.path("file"), FileStream::Mode::Read, ENOENT},
     };
     for (const auto& c : cases) {
         rec.entries.clear();

@@ -64,6 +64,22 @@ TEST_F(FileSystemTest, ReadBytesGivesTheFileUnchanged)
     EXPECT_EQ(readBytes(path("bytes.bin")).valueOr("?"), bytes);
 }
 
+TEST_F(FileSystemTest, ALeadingByteOrderMarkStaysPartOfThePath)
+{
+    // "\uFEFF/tmp/..." is a relative path whose first name starts with the
+    // mark; it must not reach the absolute file without it.
+    const std::string bom = "\xEF\xBB\xBF";
+    put("data.txt", "secret");
+    EXPECT_FALSE(readText(bom + "/" + path("data.txt")));
+    const auto read = readText(bom + path("data.txt"));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().number, ENOENT);
+    EXPECT_FALSE(writeText(bom + path("written.txt"), "x"));
+    EXPECT_FALSE(replaceFile(bom + path("data.txt"), "overwritten"));
+    EXPECT_FALSE(exists(path("written.txt")));
+    EXPECT_EQ(readText(path("data.txt")).valueOr("?"), "secret");
+}
+
 TEST_F(FileSystemTest, FailuresCarryTheSystemErrorNumber)
 {
     put("file", "x");

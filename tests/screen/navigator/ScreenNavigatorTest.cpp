@@ -1,7 +1,5 @@
-#include "screen/ShellFixture.h"
+#include "screen/navigator/NavigatorFixture.h"
 
-#include "model/resources/ModelNavigationItem.h"
-#include "model/resources/ModelResources.h"
 #include "platform/ui/Button.h"
 #include "screen/component/navigation/ContextMenuButton.h"
 #include "screen/component/navigation/NavigationEntryButton.h"
@@ -16,85 +14,7 @@ using screen::navigator::ScreenNavigator;
 
 namespace {
 
-class ScreenNavigatorTest : public ShellFixture {
-protected:
-    std::shared_ptr<ScreenNavigator> nav;
-    std::vector<std::shared_ptr<model::resources::ModelNavigationItem>> items;
-    int changes = 0;
-
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        start();
-        writeTemplates();
-    }
-
-    // Templates of the tests beside the fixture's: one with two left and two
-    // right buttons whose hover icons are 10 pixels wider, and a plain one.
-    void writeTemplates()
-    {
-        for (const char* def : {"sd", "hd"}) {
-            const std::string dir = std::string("application/images/") + def + "/context/";
-            writePicture(buildPath(dir + "probe-normal.png"), 30, 30, 0xFF336699);
-            writePicture(buildPath(dir + "probe-hover.png"), 40, 30, 0xFF993366);
-        }
-        std::string buttons;
-        for (const char* align : {"left", "left", "right", "right"}) {
-            buttons += std::string("<button align=\"") + align +
-                       "\"><text>Knopf</text>"
-                       "<image type=\"normal\"><source definition=\"sd\">application/images/sd/context/probe-normal.png</source>"
-                       "<source definition=\"hd\">application/images/hd/context/probe-normal.png</source></image>"
-                       "<image type=\"hover\"><source definition=\"sd\">application/images/sd/context/probe-hover.png</source>"
-                       "<source definition=\"hd\">application/images/hd/context/probe-hover.png</source></image>"
-                       "<intent linkage=\"default\" type=\"external\"><source>https://example.com/</source></intent>"
-                       "</button>";
-        }
-        writeText(buildPath("application/templates/buttons.xml"),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><application file=\"template\"><template type=\"content\">"
-                  "<content type=\"block-container\"/></template><context>" + buttons + "</context></application>");
-        writeText(buildPath("application/templates/plain.xml"),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><application file=\"template\"><template type=\"content\">"
-                  "<content type=\"block-container\"/></template></application>");
-    }
-
-    void useNavigation(bool fixture = true)
-    {
-        if (fixture) {
-            auto file = model::ModelParser::parseSource("application/data/resources.xml");
-            auto resources = std::dynamic_pointer_cast<model::resources::ModelResources>(file);
-            ASSERT_NE(resources, nullptr);
-            items = *resources->navigation;
-        }
-        nav = std::make_shared<ScreenNavigator>(items);
-        nav->addEventListener(ScreenNavigator::EVENT_CHANGE, platform::makeListener([this](platform::Event&) { ++changes; }));
-        root()._onStartup(nav);
-        ASSERT_TRUE(testsupport::pumpUntil([this] { return nav->contentHeight() > 0 || nav->isDisposed(); }));
-    }
-
-    // The first template: the start entry's, shown without a fade once ready.
-    std::shared_ptr<ProbeTemplate> showFirst()
-    {
-        useNavigation();
-        auto first = lastMade();
-        EXPECT_NE(first, nullptr);
-        if (first) first->sendReady();
-        return first;
-    }
-
-    std::shared_ptr<Intent> request(const std::string& relative, bool immediate = false)
-    {
-        auto i = std::make_shared<Intent>(intentModel("template", buildUrl(relative)));
-        if (immediate) (*i->data)[Intent::DATA_IMMEDIATE] = true;
-        return i;
-    }
-
-    ScreenNavigator::Item item(const std::string& type) const
-    {
-        for (const auto& i : items)
-            if (i->type == type) return i;
-        return nullptr;
-    }
-};
+using ScreenNavigatorTest = NavigatorFixture;
 
 } // namespace
 

@@ -1,0 +1,11 @@
+#include "targets/FuzzRuntime.h"
+
+namespace fuzzing {
+
+testsupport::FakeRuntime& runtime()
+{
+    static testsupport::FakeRuntime instance;
+    return instance;
+}
+
+} // namespace fuzzing

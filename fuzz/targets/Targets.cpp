@@ -1,0 +1,22 @@
+#include "targets/Targets.h"
+
+namespace fuzzing {
+
+const std::vector<Target>& targets()
+{
+    static const std::vector<Target> list = {
+        {"model_parser", modelParser}, {"html_text", htmlText}, {"preferences", preferences},
+        {"file_path", filePath},       {"codec", codec},        {"cipher", cipher},
+        {"numbers", numbers},
+    };
+    return list;
+}
+
+const Target* findTarget(std::string_view name)
+{
+    for (const auto& t : targets())
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+} // namespace fuzzing
