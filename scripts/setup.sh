@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-webengine-dev qt6-multimedia-dev
   qt6-qpa-plugins
-  libsqlite3-dev libssl-dev openssl
+  libsqlite3-dev sqlite3 libssl-dev openssl
   nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu

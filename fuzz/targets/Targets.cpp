@@ -7,7 +7,7 @@ const std::vector<Target>& targets()
     static const std::vector<Target> list = {
         {"model_parser", modelParser}, {"html_text", htmlText}, {"preferences", preferences},
         {"file_path", filePath},       {"codec", codec},        {"cipher", cipher},
-        {"numbers", numbers},
+        {"numbers", numbers},          {"sector_record", sectorRecord},
     };
     return list;
 }

@@ -32,6 +32,10 @@ void cipher(std::string_view input);
 // Fixed decimals, file-size texts and scaled sizes: well-formed texts near
 // the value for the whole input range, sizes within the int range.
 void numbers(std::string_view input);
+// Sector records of the product search's matrix: read, reduced, related and
+// ordered without an exception, every condition made from them quoted plain
+// names, numeric literals and one bound value per "?".
+void sectorRecord(std::string_view input);
 
 struct Target {
     const char* name; // the folder and program name: fuzz_<name>
