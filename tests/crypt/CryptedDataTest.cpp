@@ -43,7 +43,7 @@ TEST(CryptedRequestDataTest, CarriesTheAppInTheClearAndTheProtectedPartUnderItsK
 
     request.key = KEY;
     request.publicVars["country"] = "de";
-    request.protectedVars = Value{{"method", "/login/"}, {"parameters", {{"user", "jürgen"}, {"password", "pw"}}}};
+    request.protectedVars = Value{{"method", "/login/"}, {"parameters", {{"user", "jürgen"}, {"password", "pass!word"}}}};
     const std::string first = request.toString();
     const auto parsed = platform::parseJson(first);
     ASSERT_TRUE(parsed && parsed->is_object());
@@ -51,8 +51,9 @@ TEST(CryptedRequestDataTest, CarriesTheAppInTheClearAndTheProtectedPartUnderItsK
     EXPECT_EQ((*parsed)["rq"], request.publicVars);
     ASSERT_TRUE((*parsed)["c"].is_string());
     EXPECT_EQ(platform::parseJson(Blowfish::decrypt((*parsed)["c"].get<std::string>(), KEY)), request.protectedVars);
-    // The password is nowhere in the clear.
-    EXPECT_EQ(first.find("pw"), std::string::npos);
+    // The password is nowhere in the clear ("!" stands in no Base64 text, so
+    // the cipher text cannot hold it by chance).
+    EXPECT_EQ(first.find("pass!word"), std::string::npos);
 
     // Each body is enciphered afresh.
     const auto second = platform::parseJson(request.toString());
