@@ -33,6 +33,18 @@ void readAsRequest(const std::function<void()>& read)
     }
 }
 
+// A URL scheme is read in any case ("Https://" is fetched over TLS as well).
+bool isHttps(std::string_view source)
+{
+    constexpr std::string_view scheme = "https://";
+    if (source.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        const char c = source[i] >= 'A' && source[i] <= 'Z' ? char(source[i] - 'A' + 'a') : source[i];
+        if (c != scheme[i]) return false;
+    }
+    return true;
+}
+
 void checkFileOperations(const task::kol::FileOperations& ops, const std::string& what)
 {
     for (const auto& path : ops.remove)
@@ -40,7 +52,7 @@ void checkFileOperations(const task::kol::FileOperations& ops, const std::string
     for (const auto& d : ops.download) {
         FUZZ_CHECK(platform::file::resolveInside(DOWNLOADS, d.target),
                    what + ": a download outside its folder: " + printable(d.target));
-        FUZZ_CHECK(d.source.rfind("https://", 0) == 0, what + ": a download not over https: " + printable(d.source));
+        FUZZ_CHECK(isHttps(d.source), what + ": a download not over https: " + printable(d.source));
     }
     FUZZ_CHECK(ops.size >= 0, what + ": a total size that is no number of at least 0");
 }
