@@ -8,6 +8,7 @@ const std::vector<Target>& targets()
         {"model_parser", modelParser}, {"html_text", htmlText}, {"preferences", preferences},
         {"file_path", filePath},       {"codec", codec},        {"cipher", cipher},
         {"numbers", numbers},          {"sector_record", sectorRecord},
+        {"catalogue_replies", catalogueReplies}, {"loyalty_reply", loyaltyReply}, {"token_file", tokenFile},
     };
     return list;
 }

@@ -36,6 +36,19 @@ void numbers(std::string_view input);
 // ordered without an exception, every condition made from them quoted plain
 // names, numeric literals and one bound value per "?".
 void sectorRecord(std::string_view input);
+// Catalogue API replies through every reader (markets, packages, file
+// operations as a first installation and as an update, app update): refused,
+// or valid markets and packages with "base-installation" first, removals
+// inside the build directory, downloads inside their folder and over https.
+void catalogueReplies(std::string_view input);
+// Loyalty reply bodies through the envelope, under a key and under the
+// configured one: never an exception, no content from a body that is no JSON
+// object, "rs" kept and a clear "c" taken as it is.
+void loyaltyReply(std::string_view input);
+// Token files, as they are and enciphered under the device's address: never
+// an exception; without an address the file stays whole, then a valid token
+// keeps its file and has every field, a refused one has its file deleted.
+void tokenFile(std::string_view input);
 
 struct Target {
     const char* name; // the folder and program name: fuzz_<name>

@@ -1,30 +1,21 @@
-// Kept inputs of the reply and token readers, replayed through their checks
-// and, for replies, through a request task over the local service's route.
+// The kept reply bodies of the loyalty reader (the seeds of its fuzz target,
+// whose invariant the fuzz replay checks) through a request task over the
+// local service's route: each one ends the task.
 
 #include "task/tolvo/LoginTask.h"
 #include "task/tolvo/LoyaltyFixture.h"
-#include "task/tolvo/LoyaltyInputChecks.h"
 
-#include "crypt/Blowfish.h"
 #include "platform/file/FileSystem.h"
 
 #include <QDir>
 
-#include <cstdlib>
-
 namespace loyaltytest {
 namespace {
 
-std::string dataDir()
-{
-    if (const char* root = std::getenv("KOL_TEST_DATA"); root && *root) return std::string(root) + "/loyalty";
-    return std::string(KOL_TEST_DATA_DIR) + "/loyalty";
-}
-
-std::vector<std::pair<std::string, std::string>> inputs(const std::string& folder)
+std::vector<std::pair<std::string, std::string>> keptReplies()
 {
     std::vector<std::pair<std::string, std::string>> out;
-    const QDir dir(QString::fromStdString(dataDir() + "/" + folder));
+    const QDir dir(QStringLiteral(KOL_FUZZ_SEEDS_DIR "/loyalty_reply"));
     for (const auto& name : dir.entryList(QDir::Files, QDir::Name)) {
         const auto bytes = platform::file::readBytes(dir.filePath(name).toStdString());
         if (bytes) out.emplace_back(name.toStdString(), *bytes);
@@ -34,31 +25,16 @@ std::vector<std::pair<std::string, std::string>> inputs(const std::string& folde
 
 class LoyaltyInputReplayTest : public LoyaltyFixture {};
 
-TEST_F(LoyaltyInputReplayTest, KeptRepliesAreReadSoundlyAndEndTheTask)
+TEST_F(LoyaltyInputReplayTest, KeptRepliesEndTheTask)
 {
-    const auto kept = inputs("replies");
+    const auto kept = keptReplies();
     ASSERT_FALSE(kept.empty());
     for (const auto& [name, bytes] : kept) {
-        EXPECT_EQ(checkReplyEnvelope(bytes, KEY), std::nullopt) << name;
         server.route("POST", LoyaltyService::PATH, testsupport::http::Reply::json(bytes));
         auto task = application::task::Task::create<task::tolvo::LoginTask>("demo", "pw");
         TaskLog log;
         ASSERT_TRUE(runToEnd(*task, log)) << name;
         EXPECT_EQ(log.entries.back(), "stop@stop") << name;
-    }
-}
-
-TEST_F(LoyaltyInputReplayTest, KeptTokenFilesAreKeptOrDeletedAsTheyRead)
-{
-    const std::string file = tmp.filePath("token-under-test").toStdString();
-    auto kept = inputs("tokens");
-    ASSERT_FALSE(kept.empty());
-    // One that reads, made on the spot: the file key is this device's address.
-    kept.emplace_back("valid", cipher::Blowfish::encrypt(R"({"deviceNumber":"D","personalKey":"k","userId":"u"})", ADDRESS));
-    for (const auto& [name, bytes] : kept) {
-        // Each read in a run of its own, whose address is asked for afresh.
-        testsupport::FakeRuntime run;
-        EXPECT_EQ(checkTokenFile(bytes, file, run, ADDRESS), std::nullopt) << name;
     }
 }
 
