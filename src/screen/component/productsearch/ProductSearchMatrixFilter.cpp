@@ -114,6 +114,24 @@ double ProductSearchMatrixFilter::_heightOf(platform::display::DisplayObject& ob
     return object.height();
 }
 
+double ProductSearchMatrixFilter::_addPicker(std::vector<ui::ListItem> entries, const std::string& prompt, int selected,
+                                             double y, std::function<void(const ui::ListItem&)> chosen)
+{
+    auto picker = _theme()->getPickerList();
+    picker->setDataProvider(std::move(entries));
+    picker->setDefaultButtonLabel(prompt);
+    picker->setSelectedIndex(selected);
+    picker->setPosition(_pad, y);
+    picker->setWidth(_elementWidth);
+    ui::PickerList* raw = picker.get();
+    picker->addEventListener(ui::PickerList::EVENT_CHANGE,
+                             platform::makeListener(platform::guarded(*this, [raw, chosen](platform::Event&) {
+                                 if (const ui::ListItem* item = raw->selectedItem()) chosen(*item);
+                             })));
+    _scroller->addChild(picker);
+    return _heightOf(*picker);
+}
+
 double ProductSearchMatrixFilter::_addLabel(const std::string& text, double y)
 {
     auto label = _theme()->getLabelContentBold();
@@ -262,7 +280,6 @@ double ProductSearchMatrixFilter::_renderSectorView(double sector, bool suppress
 
     y = _addLabel(_translator->getText(KEY_SECTOR_LABEL).value_or(KEY_SECTOR_LABEL) + " ", y);
 
-    auto picker = theme->getPickerList();
     std::vector<ui::ListItem> entries;
     int selected = -1;
     for (const auto& row : rows) {
@@ -275,23 +292,15 @@ double ProductSearchMatrixFilter::_renderSectorView(double sector, bool suppress
             _sector = *id;
         }
     }
-    picker->setDataProvider(std::move(entries));
-    picker->setDefaultButtonLabel(_text("choose-productgroup-picker-default"));
-    picker->setSelectedIndex(selected);
-    picker->setPosition(_pad, y);
-    picker->setWidth(_elementWidth);
-    ui::PickerList* raw = picker.get();
-    picker->addEventListener(ui::PickerList::EVENT_CHANGE, platform::makeListener(platform::guarded(*this, [this, raw](platform::Event&) {
-                                 const ui::ListItem* item = raw->selectedItem();
-                                 if (!item) return;
-                                 const Value& id = item->fields["id"];
-                                 if (!id.is_number()) return;
-                                 const double chosen = id.get<double>();
-                                 if (isSet(_sector) && chosen == _sector) return;
-                                 _rebuild(chosen, NONE, nullptr, false);
-                             })));
-    _scroller->addChild(picker);
-    y += std::round(_heightOf(*picker));
+    const double height = _addPicker(std::move(entries), _text("choose-productgroup-picker-default"), selected, y,
+                                     [this](const ui::ListItem& item) {
+                                         const Value& id = item.fields["id"];
+                                         if (!id.is_number()) return;
+                                         const double chosen = id.get<double>();
+                                         if (isSet(_sector) && chosen == _sector) return;
+                                         _rebuild(chosen, NONE, nullptr, false);
+                                     });
+    y += std::round(height);
 
     if (!suppressTeaser) {
         y += _scaled(25);
@@ -359,20 +368,11 @@ double ProductSearchMatrixFilter::_renderSectorProgramView(double sector, double
 
     y = _addLabel(text(KEY_PROGRAM_LABEL), y);
 
-    auto picker = theme->getPickerList();
-    picker->setDataProvider(std::move(entries));
-    picker->setDefaultButtonLabel(_text("choose-productprogram-picker-default"));
-    picker->setSelectedIndex(selected);
-    picker->setPosition(_pad, y);
-    picker->setWidth(_elementWidth);
-    ui::PickerList* raw = picker.get();
-    picker->addEventListener(ui::PickerList::EVENT_CHANGE, platform::makeListener(platform::guarded(*this, [this, raw, sector](platform::Event&) {
-                                 const ui::ListItem* item = raw->selectedItem();
-                                 if (!item) return;
-                                 _rebuild(sector, item->fields["id"].get<double>(), nullptr, false);
-                             })));
-    _scroller->addChild(picker);
-    y += std::round(_heightOf(*picker)) + _scaled(10);
+    const double height = _addPicker(std::move(entries), _text("choose-productprogram-picker-default"), selected, y,
+                                     [this, sector](const ui::ListItem& item) {
+                                         _rebuild(sector, item.fields["id"].get<double>(), nullptr, false);
+                                     });
+    y += std::round(height) + _scaled(10);
     return y;
 }
 
@@ -483,21 +483,12 @@ void ProductSearchMatrixFilter::_addOptionPicker(const Value& layer, const std::
             }
         }
     }
-    auto picker = theme->getPickerList();
-    picker->setDataProvider(std::move(entries));
-    picker->setDefaultButtonLabel(ProductSearchMatrix::keyText(platform::member(layer, "name")));
-    picker->setSelectedIndex(selected);
-    picker->setPosition(_pad, y);
-    picker->setWidth(_elementWidth);
-    ui::PickerList* raw = picker.get();
-    picker->addEventListener(ui::PickerList::EVENT_CHANGE, platform::makeListener(platform::guarded(*this, [this, raw, layerKey](platform::Event&) {
-                                 const ui::ListItem* item = raw->selectedItem();
-                                 if (!item) return;
-                                 const Value entry = item->fields;
-                                 _onOptionChosen(layerKey, entry);
-                             })));
-    _scroller->addChild(picker);
-    y += std::round(_heightOf(*picker) + _scaled(5));
+    const double height = _addPicker(std::move(entries), ProductSearchMatrix::keyText(platform::member(layer, "name")),
+                                     selected, y, [this, layerKey](const ui::ListItem& item) {
+                                         const Value entry = item.fields;
+                                         _onOptionChosen(layerKey, entry);
+                                     });
+    y += std::round(height + _scaled(5));
 }
 
 void ProductSearchMatrixFilter::_onOptionChosen(const std::string& layerKey, const Value& entry)

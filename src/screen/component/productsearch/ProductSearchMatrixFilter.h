@@ -3,6 +3,7 @@
 #include "platform/core/Value.h"
 #include "platform/display/Sprite.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ namespace platform::sql {
 class Connection;
 }
 namespace platform::ui {
+struct ListItem;
 class Button;
 class Label;
 class ScrollContainer;
@@ -95,6 +97,10 @@ private:
     std::string _text(const std::string& key) const;
     // A bold label of the text at (pad, y) across the panel; the y below it.
     double _addLabel(const std::string& text, double y);
+    // A picker of the entries across the panel at (pad, y) with `selected` chosen, in the
+    // scroll area; `chosen` hears each item picked. Answers its height.
+    double _addPicker(std::vector<platform::ui::ListItem> entries, const std::string& prompt, int selected, double y,
+                      std::function<void(const platform::ui::ListItem&)> chosen);
     std::shared_ptr<screen::theme::VelmoTheme> _theme() const;
     double _scaled(double n) const;
     double _heightOf(platform::display::DisplayObject& object) const;
