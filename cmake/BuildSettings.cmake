@@ -14,6 +14,9 @@ set(KOL_APP_API_URL "http://127.0.0.1:${KOL_DEMO_PORT}/kolvane/api/" CACHE STRIN
 # The loyalty client sends nothing but over https, so the demo default is the
 # TLS address of the local loyalty service.
 set(KOL_TOLVO_API_URL "https://127.0.0.1:${KOL_DEMO_PORT}/tolvo/api/" CACHE STRING "Loyalty API endpoint (https)")
+# Scheme and host the product detail fetches technical documents from
+# ("/lib/1/tpi/<id>.pdf" below it); the demo's catalogue service serves them.
+set(KOL_TPI_BASE_URL "https://127.0.0.1:${KOL_DEMO_PORT}" CACHE STRING "Technical documents base address (scheme and host)")
 set(KOL_CRYPT_KEY "" CACHE STRING "Loyalty cipher key (32 printable characters); secret")
 set(KOL_PREVIEW_KEY "" CACHE STRING "Preview mode access code (8 lower-case letters and digits); secret")
 # A PEM file of a certificate authority trusted besides the system's (the
@@ -47,7 +50,7 @@ endif()
 
 # The header holds them as C++ string literals: a backslash or a quote in a
 # value (a cipher key may have either) is escaped, so the value arrives as set.
-foreach(_kol_setting KOL_APP_ID KOL_APP_API_URL KOL_TOLVO_API_URL KOL_EFFECTIVE_CRYPT_KEY KOL_EFFECTIVE_PREVIEW_KEY
+foreach(_kol_setting KOL_APP_ID KOL_APP_API_URL KOL_TOLVO_API_URL KOL_TPI_BASE_URL KOL_EFFECTIVE_CRYPT_KEY KOL_EFFECTIVE_PREVIEW_KEY
                      KOL_EXTRA_CA_FILE)
   string(REPLACE "\\" "\\\\" _kol_literal "${${_kol_setting}}")
   string(REPLACE "\"" "\\\"" _kol_literal "${_kol_literal}")

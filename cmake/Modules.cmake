@@ -29,10 +29,17 @@ function(kol_library name)
 endfunction()
 
 # One static library per source folder of src/: every .cpp and .h below the
-# folder belongs to it. DEPS: exactly what its sources include.
+# folder belongs to it. DEPS: exactly what its sources include. Further folders
+# after the first join the same library: app-side folders that call each other
+# both ways (the app object starts screens, screens run tasks) are one library,
+# so no folder moves to dodge a link cycle.
 function(kol_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
+  set(_srcs)
+  foreach(_d IN ITEMS ${dir} ${M_UNPARSED_ARGUMENTS})
+    file(GLOB_RECURSE _d_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${_d}/*.cpp" "${CMAKE_SOURCE_DIR}/src/${_d}/*.h")
+    list(APPEND _srcs ${_d_srcs})
+  endforeach()
   if(dir MATCHES "^platform/")
     kol_library(${name} PLATFORM ROOT "${KOL_PLATFORM_INCLUDE_ROOT}" SOURCES ${_srcs} DEPS ${M_DEPS})
   else()
