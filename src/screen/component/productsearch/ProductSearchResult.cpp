@@ -27,6 +27,8 @@ namespace {
 constexpr const char* LINE_COLUMN = "A407";
 constexpr const char* HISTORICAL_COLUMN = "item_historical";
 constexpr const char* TEXT_COLUMNS[] = {"text_short", "text_web", "text_long", "productline_text", "article", "vvs"};
+// The row id's name in the ranking pass; erased from every record.
+constexpr const char* ROW_KEY = "kol_row_id";
 constexpr const char* IMAGE_COLUMNS[] = {"image_color", "image_grey", "image_linedrawing"};
 
 struct Factor {
@@ -341,10 +343,10 @@ ProductSearchResult::Records ProductSearchResult::_searchKeyword(const std::stri
     try {
         _sqlOpen();
         const std::string compact = compactOf(term);
-        auto records = isArticleTerm(compact) ? searchNumeric(compact) : searchString(term);
+        auto records = isArticleTerm(compact) ? _weightResults(searchNumeric(compact), term) : searchString(term);
         if (!records.empty()) {
             result.outcome = Outcome::Found;
-            result.records = _weightResults(std::move(records), term);
+            result.records = std::move(records);
         }
     } catch (const std::exception&) {
         result = {Outcome::NothingFound, {}};
@@ -365,78 +367,173 @@ std::vector<Value> ProductSearchResult::searchNumeric(const std::string& compact
     return rows ? toRecords(*rows) : std::vector<Value>{};
 }
 
-std::vector<Value> ProductSearchResult::searchString(const std::string& term)
-{
-    const auto tokens = tokensOf(term);
-    if (tokens.empty()) return {};
-    std::string text = "SELECT * FROM " + sql::quoteIdentifier(*_tableProducts) + " WHERE ";
-    std::vector<sql::SqlValue> params;
-    for (std::size_t n = 0; n < tokens.size(); ++n) {
-        if (n > 0) text += " AND ";
-        text += "(";
-        const std::string pattern = "%" + sql::escapeLike(tokens[n]) + "%";
-        bool first = true;
-        for (const char* column : TEXT_COLUMNS) {
-            if (!first) text += " OR ";
-            text += sql::quoteIdentifier(column) + " LIKE ? ESCAPE '\\'";
-            params.emplace_back(pattern);
-            first = false;
-        }
-        text += ")";
-    }
-    // More words than one statement may bind find nothing.
-    if (params.size() > std::size_t(std::max(0, _connection->maxParameters()))) return {};
-    const auto rows = _sqlStatement(text, params);
-    return rows ? toRecords(*rows) : std::vector<Value>{};
-}
+namespace {
 
-std::vector<Value> ProductSearchResult::_weightResults(std::vector<Value> records, const std::string& term)
-{
-    const std::string compact = compactOf(term);
-    const std::vector<std::string> tokens =
-        isArticleTerm(compact) ? std::vector<std::string>{compact.substr(0, 5)} : tokensOf(term);
-    std::vector<QString> folded;
-    std::vector<std::string> asciiTokens;
-    bool allAscii = true;
-    for (const auto& token : tokens) {
-        folded.push_back(QString::fromStdString(token).toCaseFolded());
-        allAscii = allAscii && isAscii(token);
-        asciiTokens.push_back(folded.back().toStdString());
+// The weight of one record for a term: occurrences of every token in the
+// weighted columns, case-folded, times the column's factor.
+class Weigher {
+public:
+    explicit Weigher(const std::string& term)
+    {
+        const std::string compact = compactOf(term);
+        const std::vector<std::string> tokens = ProductSearchResult::isArticleTerm(compact)
+                                                    ? std::vector<std::string>{compact.substr(0, 5)}
+                                                    : tokensOf(term);
+        for (const auto& token : tokens) {
+            _folded.push_back(QString::fromStdString(token).toCaseFolded());
+            _allAscii = _allAscii && isAscii(token);
+            _asciiTokens.push_back(_folded.back().toStdString());
+        }
     }
-    struct Rank {
-        bool historical;
-        double weight;
-        std::size_t index;
-    };
-    std::vector<Rank> ranks;
-    ranks.reserve(records.size());
-    for (auto& record : records) {
+
+    // `textOf(n)`: the text of the n-th column of WEIGHTS.
+    template <typename TextOf>
+    double weigh(const TextOf& textOf) const
+    {
         double weight = 0;
-        for (const auto& [column, factor] : WEIGHTS) {
-            const std::string raw = fieldText(record, column);
+        for (std::size_t n = 0; n < std::size(WEIGHTS); ++n) {
+            const std::string raw = textOf(n);
             if (raw.empty()) continue;
-            if (allAscii && isAscii(raw)) {
-                for (const auto& token : asciiTokens) weight += double(asciiOccurrences(raw, token)) * factor;
+            const double factor = WEIGHTS[n].factor;
+            if (_allAscii && isAscii(raw)) {
+                for (const auto& token : _asciiTokens) weight += double(asciiOccurrences(raw, token)) * factor;
                 continue;
             }
             const QString text = QString::fromStdString(raw).toCaseFolded();
-            for (const auto& token : folded) weight += double(occurrences(text, token)) * factor;
+            for (const auto& token : _folded) weight += double(occurrences(text, token)) * factor;
         }
-        record["weight"] = weight;
-        ranks.push_back({fieldText(record, HISTORICAL_COLUMN) == "yes", weight, ranks.size()});
+        return weight;
     }
-    // The order of _sortResults, ties in data order, computed once per
-    // record; only the first RESULT_LIMIT are put in order.
+
+private:
+    std::vector<QString> _folded;
+    std::vector<std::string> _asciiTokens;
+    bool _allAscii = true;
+};
+
+struct Rank {
+    bool historical;
+    double weight;
+    std::size_t index;
+};
+
+// The order of _sortResults, ties in data order, computed once per record;
+// only the first RESULT_LIMIT are put in order, and only those are kept.
+void keepFirstRanks(std::vector<Rank>& ranks)
+{
     const auto before = [](const Rank& a, const Rank& b) {
         if (a.historical != b.historical) return b.historical;
         if (a.weight != b.weight) return a.weight > b.weight;
         return a.index < b.index;
     };
-    const std::size_t kept = std::min(ranks.size(), RESULT_LIMIT);
+    const std::size_t kept = std::min(ranks.size(), ProductSearchResult::RESULT_LIMIT);
     std::partial_sort(ranks.begin(), ranks.begin() + std::ptrdiff_t(kept), ranks.end(), before);
+    ranks.resize(kept);
+}
+
+// A cell as fieldText reads the same column of the row's record.
+std::string cellText(const sql::SqlValue& value)
+{
+    if (value.isNull()) return {};
+    if (const auto* text = std::get_if<std::string>(&value.variant())) return *text;
+    return ProductSearchMatrix::keyText(value.toJson());
+}
+
+} // namespace
+
+// The weighted records of a text search. A frequent word matches tens of
+// thousands of rows, of which only the first RESULT_LIMIT are shown: the
+// ranking runs over the few columns it reads, in the rows' stored order, and
+// only the rows it keeps are then read whole.
+std::vector<Value> ProductSearchResult::searchString(const std::string& term)
+{
+    const auto tokens = tokensOf(term);
+    if (tokens.empty()) return {};
+    std::string where;
+    std::vector<sql::SqlValue> params;
+    for (std::size_t n = 0; n < tokens.size(); ++n) {
+        if (n > 0) where += " AND ";
+        where += "(";
+        const std::string pattern = "%" + sql::escapeLike(tokens[n]) + "%";
+        bool first = true;
+        for (const char* column : TEXT_COLUMNS) {
+            if (!first) where += " OR ";
+            where += sql::quoteIdentifier(column) + " LIKE ? ESCAPE '\\'";
+            params.emplace_back(pattern);
+            first = false;
+        }
+        where += ")";
+    }
+    // More words than one statement may bind find nothing.
+    if (params.size() > std::size_t(std::max(0, _connection->maxParameters()))) return {};
+    const std::string table = sql::quoteIdentifier(*_tableProducts);
+
+    std::string ranking = "SELECT _rowid_ AS " + sql::quoteIdentifier(ROW_KEY);
+    for (const auto& [column, factor] : WEIGHTS) ranking += ", " + sql::quoteIdentifier(column);
+    ranking += ", " + sql::quoteIdentifier(HISTORICAL_COLUMN);
+    // A products table without row ids (a view gives none, or NULL) or
+    // without one of the ranked columns: rank whole rows, as they come.
+    const auto rankWholeRows = [&] {
+        const auto rows = _sqlStatement("SELECT * FROM " + table + " WHERE " + where, params);
+        return rows ? _weightResults(toRecords(*rows), term) : std::vector<Value>{};
+    };
+    std::optional<std::vector<sql::Row>> slim;
+    try {
+        slim = _sqlStatement(ranking + " FROM " + table + " WHERE " + where + " ORDER BY _rowid_", params);
+    } catch (const std::exception&) {
+        return rankWholeRows();
+    }
+    if (!slim || slim->empty()) return {};
+    const bool rowIds = std::all_of(slim->begin(), slim->end(), [](const sql::Row& row) {
+        return std::holds_alternative<std::int64_t>(row.at(0).variant());
+    });
+    if (!rowIds) return rankWholeRows();
+    // Columns of the ranking pass: the row id, WEIGHTS in order, the
+    // historical flag.
+    const Weigher weigher(term);
+    std::vector<Rank> ranks;
+    ranks.reserve(slim->size());
+    for (const auto& row : *slim) {
+        const double weight = weigher.weigh([&row](std::size_t n) { return cellText(row.at(n + 1)); });
+        ranks.push_back({cellText(row.at(std::size(WEIGHTS) + 1)) == "yes", weight, ranks.size()});
+    }
+    keepFirstRanks(ranks);
+
+    std::vector<sql::SqlValue> ids;
+    ids.reserve(ranks.size());
+    for (const auto& rank : ranks) ids.push_back((*slim)[rank.index].at(0));
+    const auto rows = _sqlStatement("SELECT _rowid_ AS " + sql::quoteIdentifier(ROW_KEY) + ", * FROM " + table +
+                                        " WHERE _rowid_ IN (" + sql::placeholders(ids.size()) + ")",
+                                    ids);
+    if (!rows) return {};
+    std::vector<Value> result;
+    result.reserve(ranks.size());
+    for (const auto& rank : ranks) {
+        const sql::SqlValue& id = (*slim)[rank.index].at(0);
+        auto found = std::find_if(rows->begin(), rows->end(), [&id](const sql::Row& row) { return row.at(0) == id; });
+        if (found == rows->end()) continue; // gone between the two statements
+        Value record = found->toJson();
+        record.erase(ROW_KEY);
+        record["weight"] = rank.weight;
+        result.push_back(std::move(record));
+    }
+    return result;
+}
+
+std::vector<Value> ProductSearchResult::_weightResults(std::vector<Value> records, const std::string& term)
+{
+    const Weigher weigher(term);
+    std::vector<Rank> ranks;
+    ranks.reserve(records.size());
+    for (auto& record : records) {
+        const double weight = weigher.weigh([&record](std::size_t n) { return fieldText(record, WEIGHTS[n].column); });
+        record["weight"] = weight;
+        ranks.push_back({fieldText(record, HISTORICAL_COLUMN) == "yes", weight, ranks.size()});
+    }
+    keepFirstRanks(ranks);
     std::vector<Value> ranked;
-    ranked.reserve(kept);
-    for (std::size_t n = 0; n < kept; ++n) ranked.push_back(std::move(records[ranks[n].index]));
+    ranked.reserve(ranks.size());
+    for (const auto& rank : ranks) ranked.push_back(std::move(records[rank.index]));
     return ranked;
 }
 

@@ -1,12 +1,15 @@
 #include "screen/component/productsearch/ProductSearchResult.h"
 
 #include "model/build/BuildInstallation.h"
+#include "platform/file/FilePath.h"
+#include "platform/sql/Connection.h"
 
 #include "ProductSearchFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +72,50 @@ TEST_F(ProductSearchResultTest, KeywordRouting)
         const auto found = search->_searchKeyword(c.text);
         EXPECT_EQ(found.outcome, c.outcome);
         EXPECT_EQ(idsOf(found.records), c.ids);
+        EXPECT_FALSE(search->isOpen());
+    }
+}
+
+// More matches than are shown: 160 rows whose weights repeat (ties in data
+// order), some historical, some with the word in two columns. The search
+// must give exactly what ranking every whole matching row gives, and so must
+// a products table read through a view, which has no row ids.
+TEST_F(ProductSearchResultTest, KeywordRankingOfManyMatchesKeepsWholeRowsInOrder)
+{
+    std::string sql = "BEGIN;";
+    for (int n = 100; n < 260; ++n) {
+        std::string text;
+        for (int k = 0; k < n % 7 + 1; ++k) text += "Spezialarmatur ";
+        sql += "INSERT INTO products (id, A407, article, text_short, text_long, item_historical, material) VALUES (" +
+               std::to_string(n) + ", 'L9', '" + std::to_string(40000 + n) + "', '" + text + "', " +
+               (n % 3 ? "NULL" : "'SPEZIALARMATUR lang'") + ", '" + (n % 11 ? "no" : "yes") + "', 'M" +
+               std::to_string(n) + "');";
+    }
+    sql += "COMMIT; CREATE VIEW products_view AS SELECT * FROM products;";
+    databaseFile = productsearchtest::buildDatabase(databaseFile + ".many", sql);
+    std::filesystem::rename(databaseFile, platform::file::resolve(kol->directoryBuild(), "products.sqlite"));
+    databaseFile = platform::file::resolve(kol->directoryBuild(), "products.sqlite");
+
+    platform::sql::Connection connection;
+    connection.openReadOnly(databaseFile);
+    std::vector<Value> whole;
+    for (const auto& row : connection.query("SELECT * FROM products WHERE text_short LIKE '%spezialarmatur%'")) {
+        whole.push_back(row.toJson());
+    }
+    connection.close();
+    ASSERT_EQ(whole.size(), 160u);
+    const auto expected = ProductSearchResult::_weightResults(whole, "spezialarmatur");
+    ASSERT_EQ(expected.size(), ProductSearchResult::RESULT_LIMIT);
+
+    auto viewTables = productsearchtest::standardTables();
+    viewTables[1].second = "products_view";
+    for (const auto& tables : {productsearchtest::standardTables(), viewTables}) {
+        SCOPED_TRACE(tables[1].second);
+        auto search = result(tables);
+        const auto found = search->_searchKeyword("SpezialArmatur");
+        EXPECT_EQ(found.outcome, Outcome::Found);
+        ASSERT_EQ(found.records.size(), expected.size());
+        for (std::size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(found.records[n], expected[n]) << n;
         EXPECT_FALSE(search->isOpen());
     }
 }
