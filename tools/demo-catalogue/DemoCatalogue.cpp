@@ -654,7 +654,7 @@ void writeDemoCatalogue(const DemoCatalogueOptions& options)
                                    {"videos", t("nav.media"), "anchored", packageIcon, false, videoVariants});
                 builder.addPackage(revision, m.code, language,
                                    {"komplett", t("nav.search") + " + " + t("nav.media"), "anchored", packageIcon, true,
-                                    {{"alles", "Standard", false, {{"produktsuche", "standard"}, {"videos", "standard"}}}}});
+                                    {{"alles", "Standard", true, {{"produktsuche", "standard"}, {"videos", "standard"}}}}});
 
                 auto add = [&](const std::string& package, const std::string& variant, const Files& f) {
                     for (const auto& [path, bytes] : f.bytes) builder.addFile(revision, m.code, language, package, variant, path, bytes);
