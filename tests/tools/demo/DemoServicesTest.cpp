@@ -152,14 +152,14 @@ TEST_F(DemoServicesTest, ServesTheCatalogueAndTheDocumentsOverTlsAndRefusesATake
 // the services are stopped when the app ends and when the run is interrupted.
 class RunCommandTest : public DemoServicesTest {
 protected:
-    std::unique_ptr<Started> run(const QString& app, const QStringList& arguments)
+    std::unique_ptr<Started> run(const QString& app, const QStringList& arguments, const QString& buildDir = KOL_BUILD_DIR)
     {
         auto s = std::make_unique<Started>();
         s->process->setProcessChannelMode(QProcess::MergedChannels);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         env.insert("KOL_RUN_NO_BUILD", "1");
-        env.insert("BUILD_DIR", KOL_BUILD_DIR);
+        env.insert("BUILD_DIR", buildDir);
         env.insert("KOL_RUN_APP", app);
         // A port of its own, so that a running demo is not disturbed.
         env.insert("KOL_RUN_DEMO_PORT", "18499");
@@ -205,6 +205,22 @@ TEST_F(RunCommandTest, StopsTheServicesWhenTheAppEndsAndOnAnInterrupt)
         ASSERT_TRUE(run->process->waitForFinished(WAIT_MS));
         EXPECT_FALSE(alive(pid)) << run->output;
     }
+}
+
+// Endpoints configured as real services: no demo service starts, the app does.
+TEST_F(RunCommandTest, StartsNoDemoServiceForRealEndpoints)
+{
+    ASSERT_TRUE(platform::file::makeDirectories(dir.filePath("build/generated").toStdString()).ok());
+    ASSERT_TRUE(platform::file::writeText(dir.filePath("build/generated/demo-services.sh").toStdString(),
+                                          "KOL_DEMO_PORT=18480\nKOL_DEMO_SERVE=\"\"\nKOL_DEMO_DIR=\""
+                                              + dir.filePath("build/demo").toStdString() + "\"\n")
+                    .ok());
+    auto run = this->run("bash", {"-c", "echo app ran"}, dir.filePath("build"));
+    ASSERT_TRUE(run->lineStarting("app ran")) << run->output;
+    ASSERT_TRUE(run->process->waitForFinished(WAIT_MS));
+    EXPECT_EQ(run->process->exitCode(), 0);
+    EXPECT_EQ(run->output.find("demo services"), std::string::npos) << run->output;
+    EXPECT_FALSE(platform::file::exists(dir.filePath("build/demo/services.log").toStdString()));
 }
 
 } // namespace
