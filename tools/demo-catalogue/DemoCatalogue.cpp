@@ -419,6 +419,22 @@ std::string faqPage(Page& page, const Offer& o)
                         contextMenu(page, o));
 }
 
+// The symbol of a navigation entry (a house for home, a magnifier for the
+// search, a star for the points...); the flat entries are wider.
+std::uint32_t iconShape(const std::string& type)
+{
+    static const std::map<std::string, std::uint32_t> shapes{
+        {"home", 2}, {"range", 1}, {"media", 0}, {"inspiration", 5}, {"search", 4}, {"more", 3},
+        {"loyalty", 11}, {"notepad", 7}, {"faq", 6}, {"service", 9}, {"news", 12}};
+    auto it = shapes.find(type);
+    return it == shapes.end() ? 0 : it->second;
+}
+
+int iconWidth(const std::string& type)
+{
+    return type == "home" || type == "notepad" ? 64 : 40;
+}
+
 std::string resourcesFile(Page& page, const Offer& o)
 {
     const Texts& t = *o.t;
@@ -426,10 +442,10 @@ std::string resourcesFile(Page& page, const Offer& o)
                     const std::string& attributes = {}, const std::string& children = {}) {
         return "<item type=\"" + type + "\"" + attributes + ">"
                + (target.empty() ? "" : intent("default", "template", std::string(TEMPLATES) + target))
-               + page.image("normal", "navigation/" + type + "-normal", Artwork::Icon, 40, 40,
-                            static_cast<std::uint32_t>(type.size()))
-               + page.image("active", "navigation/" + type + "-active", Artwork::IconActive, 40, 40,
-                            static_cast<std::uint32_t>(type.size()))
+               + page.image("normal", "navigation/" + type + "-normal", Artwork::Icon, iconWidth(type), 40,
+                            iconShape(type))
+               + page.image("active", "navigation/" + type + "-active", Artwork::IconActive, iconWidth(type), 40,
+                            iconShape(type))
                + text("label", label) + children + "</item>\n";
     };
     auto child = [&](const std::string& type, const std::string& label, const std::string& target,

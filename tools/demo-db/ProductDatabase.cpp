@@ -188,7 +188,7 @@ std::vector<Product> makeProducts(const DemoFixtures& f, const std::vector<Line>
             // A historical product still on sale is discontinued, else historic.
             if (historical && rng.chance(50)) price = 0;
             products.push_back(Product{id, &line, colours[c], article, "M" + std::to_string(4100000 + id), historical,
-                                       projection, diameter, flow, mountingOf(type), price, features, materialText});
+                                       projection, diameter, flow, mountingOf(type), price, features, materialText, {}});
         }
     }
     // Each rare sentence goes to one product, spread over the range.
