@@ -43,8 +43,9 @@ foreach(_kol_pair "catalogue;KOL_APP_API_URL" "tpi;KOL_TPI_BASE_URL" "loyalty;KO
     list(APPEND KOL_DEMO_SERVE ${_kol_service})
   endif()
 endforeach()
+string(REPLACE ";" " " _kol_serve_words "${KOL_DEMO_SERVE}")
 if(KOL_DEMO_SERVE AND NOT KOL_BUILD_DEMO)
-  message(FATAL_ERROR "The endpoints of ${KOL_DEMO_SERVE} name the bundled demo services "
+  message(FATAL_ERROR "The endpoints of ${_kol_serve_words} name the bundled demo services "
     "(${_kol_demo_base}), which KOL_BUILD_DEMO=OFF leaves out: set KOL_APP_API_URL, KOL_TPI_BASE_URL and "
     "KOL_TOLVO_API_URL to real services (README, \"Endpoints and secrets\") or build the demo.")
 endif()
@@ -54,7 +55,6 @@ else()
   set(KOL_EFFECTIVE_EXTRA_CA_FILE "${KOL_EXTRA_CA_FILE}")
 endif()
 # For scripts/run.sh: which services to start, on which port.
-string(REPLACE ";" " " _kol_serve_words "${KOL_DEMO_SERVE}")
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/demo-services.sh"
   CONTENT "KOL_DEMO_PORT=${KOL_DEMO_PORT}\nKOL_DEMO_SERVE=\"${_kol_serve_words}\"\nKOL_DEMO_DIR=\"${KOL_DEMO_DIR}\"\n")
 
