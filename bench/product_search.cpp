@@ -196,7 +196,8 @@ int main(int argc, char** argv)
     };
     std::vector<Search> searches{
         {"frequent word \"armatur\"", keyword("armatur"), {keywordStatement({"armatur"})}},
-        {"rarest word \"brauseauszug\"", keyword("brauseauszug"), {keywordStatement({"brauseauszug"})}},
+        {"rare word \"brauseauszug\"", keyword("brauseauszug"), {keywordStatement({"brauseauszug"})}},
+        {"word of one product \"kupferpatina\"", keyword("kupferpatina"), {keywordStatement({"kupferpatina"})}},
         {"two tokens \"aquano keramik\"", keyword("aquano keramik"), {keywordStatement({"aquano", "keramik"})}},
         {"umlaut \"heißwasser\"", keyword("heißwasser"), {keywordStatement({"heißwasser"})}},
         {"article with colour \"10000400\"", keyword("10000400"),

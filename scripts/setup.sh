@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu
   curl
+  ffmpeg
 )
 PACKAGES+=("$@")
 

@@ -71,6 +71,8 @@ DemoFixtures DemoFixtures::load(const std::string& dir)
     for (auto& r : readList(dir, "spare-parts.txt", 3)) f.spareParts.push_back({r[0], r[1], r[2]});
     for (auto& r : readList(dir, "materials.txt", 1)) f.materials.push_back(r[0]);
     for (auto& r : readList(dir, "features.txt", 1)) f.features.push_back(r[0]);
+    for (auto& r : readList(dir, "models.txt", 1)) f.models.push_back(r[0]);
+    for (auto& r : readList(dir, "rare-texts.txt", 1)) f.rareTexts.push_back(r[0]);
     for (auto& r : readList(dir, "texts-global.txt", 2)) f.globalTexts.emplace_back(r[0], r[1]);
     for (auto& r : readList(dir, "texts-sector.txt", 2)) f.sectorTexts.emplace_back(r[0], r[1]);
 

@@ -51,6 +51,10 @@ struct DemoFixtures {
     std::vector<SparePartFixture> spareParts;
     std::vector<std::string> materials;
     std::vector<std::string> features;
+    // Model names of the product lines beyond one per series and type.
+    std::vector<std::string> models;
+    // Sentences each put into one product's long text alone.
+    std::vector<std::string> rareTexts;
     // Full key to text.
     std::vector<std::pair<std::string, std::string>> globalTexts;
     // Key below a sector's prefix to text.

@@ -36,6 +36,8 @@ const std::vector<double> FLOWS{5.2, 5.7, 7.4, 9.8, 12.6, 15.3, 19.7};
 struct Line {
     std::string code;
     const SeriesFixture* series;
+    // Empty for the first line of a series and type.
+    std::string model;
     const TypeFixture* type;
     std::size_t index;
     bool historical;
@@ -58,6 +60,8 @@ struct Product {
     double priceA;
     std::vector<std::string> features;
     std::string materialText;
+    // A sentence no other product has; mostly empty.
+    std::string rareText;
 };
 
 std::string escapeHtml(const std::string& s)
@@ -90,22 +94,47 @@ std::string mountingOf(const std::string& type)
     return "wall";
 }
 
-std::vector<Line> makeLines(const DemoFixtures& f, SeededRandom& rng)
+// The series with its model name ("Aquano Select"), as the texts name the line.
+std::string seriesName(const Line& l)
+{
+    return l.model.empty() ? l.series->name : l.series->name + " " + l.model;
+}
+
+std::vector<Line> makeLines(const DemoFixtures& f, std::size_t productCount, SeededRandom& rng)
 {
     std::vector<Line> lines;
+    auto add = [&](const SeriesFixture& s, const TypeFixture& t, std::string code, std::string model) {
+        Line line{std::move(code), &s, std::move(model), &t, lines.size(), rng.chance(15), rng.between(0, 5) / 2 % 3, {}};
+        if (WITH_SPARE_PARTS.count(t.code)) {
+            const int parts = rng.between(3, 7);
+            for (int p = 0; p < parts; ++p) line.spareParts.push_back(rng.below(f.spareParts.size()));
+        }
+        lines.push_back(std::move(line));
+    };
     for (const SeriesFixture& s : f.series) {
         std::vector<std::size_t> order = rng.shuffledIndices(f.types.size());
         const std::size_t count = std::min<std::size_t>(order.size(), static_cast<std::size_t>(rng.between(4, 6)));
         std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count));
         for (std::size_t k = 0; k < count; ++k) {
-            const TypeFixture& t = f.types[order[k]];
-            Line line{s.stem + "-" + t.code, &s, &t, lines.size(), rng.chance(15), rng.between(0, 5) / 2 % 3, {}};
-            if (WITH_SPARE_PARTS.count(t.code)) {
-                const int parts = rng.between(3, 7);
-                for (int p = 0; p < parts; ++p) line.spareParts.push_back(rng.below(f.spareParts.size()));
-            }
-            lines.push_back(std::move(line));
+            add(s, f.types[order[k]], s.stem + "-" + f.types[order[k]].code, {});
         }
+    }
+    // Further model lines of series and types the range already has, so that
+    // a large database has lines of a realistic size rather than a few huge
+    // ones: "AQN-WT-03" is the Aquano Select Waschtischarmatur.
+    const std::size_t target =
+        std::min(ProductDatabaseOptions::MAX_LINES, productCount / ProductDatabaseOptions::LINE_SIZE);
+    const std::vector<Line> base = lines;
+    std::map<std::string, int> models;
+    while (lines.size() < target) {
+        const Line& like = rng.pick(base);
+        const int n = ++models[like.code];
+        const std::size_t m = static_cast<std::size_t>(n - 1);
+        std::string model = f.models[m % f.models.size()];
+        if (m >= f.models.size()) model += " " + std::to_string(m / f.models.size() + 1);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%02d", n + 1);
+        add(*like.series, *like.type, like.code + suffix, std::move(model));
     }
     // Every sector needs current and historical products: the first line of
     // each type is current, the second historical.
@@ -122,6 +151,7 @@ std::vector<Product> makeProducts(const DemoFixtures& f, const std::vector<Line>
                                   SeededRandom& rng)
 {
     std::vector<Product> products;
+    products.reserve(count);
     std::size_t articleNumber = 0;
     // Each line gets an article before any line gets a second one.
     std::size_t nextLine = 0;
@@ -158,9 +188,12 @@ std::vector<Product> makeProducts(const DemoFixtures& f, const std::vector<Line>
             // A historical product still on sale is discontinued, else historic.
             if (historical && rng.chance(50)) price = 0;
             products.push_back(Product{id, &line, colours[c], article, "M" + std::to_string(4100000 + id), historical,
-                                       projection, diameter, flow, mountingOf(type), price, features, materialText});
+                                       projection, diameter, flow, mountingOf(type), price, features, materialText, {}});
         }
     }
+    // Each rare sentence goes to one product, spread over the range.
+    for (std::size_t k = 0; k < f.rareTexts.size() && k < products.size(); ++k)
+        products[(k * 2 + 1) * products.size() / (2 * f.rareTexts.size())].rareText = f.rareTexts[k];
     return products;
 }
 
@@ -333,16 +366,30 @@ SectorBuild buildSector(const DemoFixtures& f, const SectorFixture& sector, cons
             if (m[i]) (products[i]->historical ? historical : current) = true;
         return current && historical ? 3 : historical ? 2 : 1;
     };
-    auto relationOf = [&](const Placed& x) {
+    // Which items share a product, and in which programme (bit 1: a current
+    // product, bit 2: a historical one), from each product's own items: a
+    // product matches one item or none per layer, so this stays linear in
+    // the products however many lines there are.
+    const std::size_t n = placed.size();
+    std::vector<unsigned char> shared(n * n, 0);
+    std::vector<std::size_t> mine;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        mine.clear();
+        for (std::size_t x = 0; x < n; ++x)
+            if (placed[x].matches[i]) mine.push_back(x);
+        const unsigned char bit = products[i]->historical ? 2 : 1;
+        for (std::size_t x : mine)
+            for (std::size_t y : mine)
+                if (placed[x].layer != placed[y].layer) shared[x * n + y] |= bit;
+    }
+    auto relationOf = [&](std::size_t x) {
         Value current = Value::array(), historical = Value::array();
-        for (const Placed& y : placed) {
-            if (y.layer == x.layer) continue;
-            bool c = false, h = false;
-            for (std::size_t i = 0; i < products.size() && !(c && h); ++i)
-                if (x.matches[i] && y.matches[i]) (products[i]->historical ? h : c) = true;
-            const Value key = y.item->numericKey ? Value(std::stoi(y.item->key)) : Value(y.item->key);
-            if (c) current.push_back(key);
-            if (h) historical.push_back(key);
+        for (std::size_t y = 0; y < n; ++y) {
+            const unsigned char bits = shared[x * n + y];
+            if (!bits) continue;
+            const Value key = placed[y].item->numericKey ? Value(std::stoi(placed[y].item->key)) : Value(placed[y].item->key);
+            if (bits & 1) current.push_back(key);
+            if (bits & 2) historical.push_back(key);
         }
         Value r = Value::object();
         if (!current.empty()) r["1"] = std::move(current);
@@ -368,8 +415,8 @@ SectorBuild buildSector(const DemoFixtures& f, const SectorFixture& sector, cons
             if (c.items.empty()) continue;
             Value items = Value::object();
             for (const ItemDef& item : c.items) {
-                const Placed& here = placed[p++];
-                Value v{{"status", statusOf(here.matches)}, {"sap", item.sap}, {"relation", relationOf(here)}};
+                const std::size_t here = p++;
+                Value v{{"status", statusOf(placed[here].matches)}, {"sap", item.sap}, {"relation", relationOf(here)}};
                 if (!item.ident.empty()) {
                     v["ident"] = item.ident;
                     build.sectorKeys.push_back(G + c.ident + "." + item.ident + ".name");
@@ -434,13 +481,14 @@ void insertProducts(Connection& db, const std::vector<Product>& products)
     for (const Product& p : products) {
         const Line& l = *p.line;
         const std::string folder = "products/" + l.code + "/";
-        const std::string series = escapeHtml(l.series->name);
+        const std::string series = escapeHtml(seriesName(l));
         const std::string type = escapeHtml(l.type->name);
         const std::string colour = p.colour ? p.colour->name : "";
         std::string textLong = "<p>" + type + " der Serie " + series + " aus " + escapeHtml(p.materialText)
                                + ".</p><p>";
         for (std::size_t i = 0; i < p.features.size(); ++i) textLong += (i ? "<br/>" : "") + escapeHtml(p.features[i]);
         textLong += "</p>";
+        if (!p.rareText.empty()) textLong += "<p>" + escapeHtml(p.rareText) + ".</p>";
         if (p.colour)
             textLong += "<p>Oberfläche: " + escapeHtml(colour) + " (" + escapeHtml(p.colour->finishName) + ")</p>";
 
@@ -520,7 +568,7 @@ void writeProductDatabase(const DemoFixtures& f, const ProductDatabaseOptions& o
         throw std::invalid_argument("the product count must lie between 1 and "
                                     + std::to_string(ProductDatabaseOptions::MAX_PRODUCTS));
     SeededRandom rng(options.seed);
-    const std::vector<Line> lines = makeLines(f, rng);
+    const std::vector<Line> lines = makeLines(f, options.products, rng);
     const std::vector<Product> products = makeProducts(f, lines, options.products, rng);
 
     std::map<std::string, std::string> sectorTexts(f.sectorTexts.begin(), f.sectorTexts.end());
@@ -537,7 +585,7 @@ void writeProductDatabase(const DemoFixtures& f, const ProductDatabaseOptions& o
         }
         sectors.emplace_back(s.id, std::move(b));
     }
-    for (const Line& l : lines) texts["sap.A407." + l.code + ".name"] = l.series->name + " " + l.type->name;
+    for (const Line& l : lines) texts["sap.A407." + l.code + ".name"] = seriesName(l) + " " + l.type->name;
     for (const TypeFixture& t : f.types) texts["sap.A426." + t.code + ".name"] = t.name;
     for (const ColourFixture& c : f.colours) texts["sap.C511." + c.finish + ".name"] = c.finishName;
 

@@ -24,10 +24,14 @@ struct ProductDatabaseOptions {
     std::uint64_t seed = 1;
 
     static constexpr std::size_t MAX_PRODUCTS = 90000;
+    // Products per product line, about, and the most lines there are.
+    static constexpr std::size_t LINE_SIZE = 25;
+    static constexpr std::size_t MAX_LINES = 2000;
 };
 
 // Generates the product database from the fixture lists: product lines of
-// every series, articles in several colours, current and historical, with
+// every series (one per series and type first, then further model lines, one
+// for every LINE_SIZE products, at most MAX_LINES in all), articles in several colours, current and historical, with
 // prices, texts, pictures and drawings per line; one matrix row per sector
 // whose record's groups, layers, checkboxes and items filter over real
 // columns, with the relations and statuses the products give; every text the

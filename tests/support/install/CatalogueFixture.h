@@ -115,16 +115,22 @@ protected:
 
 class CatalogueFixture : public testing::Test {
 protected:
-    CatalogueFixture()
+    CatalogueFixture() : CatalogueFixture(std::string()) {}
+    // Serves the catalogue folder at `servedRoot` (left as it is) instead of
+    // the sample catalogue.
+    explicit CatalogueFixture(const std::string& servedRoot)
     {
         clock.setRendering(false);
         runtime.setResolution(1024, 768);
         runtime.setApplication("app.kol.test", "1.4.2");
         runtime.setSystemLanguage("de");
         runtime.setCapabilities("DP=264");
-        catalogueRoot = tmp.filePath("catalogue").toStdString();
-        testsupport::catalogue::writeSampleCatalogue(catalogueRoot,
-                                                     testsupport::catalogue::testDataDirectory() + "/model");
+        catalogueRoot = servedRoot;
+        if (catalogueRoot.empty()) {
+            catalogueRoot = tmp.filePath("catalogue").toStdString();
+            testsupport::catalogue::writeSampleCatalogue(catalogueRoot,
+                                                         testsupport::catalogue::testDataDirectory() + "/model");
+        }
         service = std::make_unique<CatalogueService>(catalogueRoot);
         service->listen();
         platform::net::HttpClient::Options options;

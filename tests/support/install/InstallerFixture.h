@@ -79,6 +79,7 @@ struct Install {
 
 class InstallerFixture : public CatalogueFixture {
 protected:
+    using CatalogueFixture::CatalogueFixture;
     ~InstallerFixture() override { gate.open(); }
 
     // The default choice of the German catalogue: base, Aquora "sd",

@@ -377,6 +377,41 @@ TEST_F(DemoProductDatabaseTest, HoldsEveryTextThePanelAndTheResultsLookUp)
     }
 }
 
+// Product lines grow with the range (about one per LINE_SIZE products, none
+// of them huge), never beyond MAX_LINES; each rare sentence stands in one
+// product alone, whatever the size.
+TEST(DemoDatabaseGenerator, LinesGrowWithTheRangeAndRareWordsStayRare)
+{
+    QTemporaryDir dir;
+    const auto fixtures = demodb::DemoFixtures::load(DEMO + "/products");
+    using Options = demodb::ProductDatabaseOptions;
+    const struct {
+        std::size_t products;
+        std::int64_t fewestLines;
+    } cases[] = {{400, 50}, {Options{}.products, 100}, {8000, 8000 / Options::LINE_SIZE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.products);
+        const std::string path = dir.filePath(QString::number(c.products) + ".db").toStdString();
+        demodb::writeProductDatabase(fixtures, {c.products, 7}, path);
+        Connection db;
+        db.openReadOnly(path);
+        auto one = [&](const std::string& sql) { return db.query(sql)[0].at(0).integer().value_or(-1); };
+        const std::int64_t lines = one("SELECT count(DISTINCT A407) FROM products");
+        EXPECT_GE(lines, c.fewestLines);
+        EXPECT_LE(lines, static_cast<std::int64_t>(Options::MAX_LINES));
+        // No line holds more than a few times its share.
+        EXPECT_LE(one("SELECT max(n) FROM (SELECT count(*) AS n FROM products GROUP BY A407)"),
+                  std::max<std::int64_t>(40, 4 * static_cast<std::int64_t>(c.products) / lines));
+        // Every line has its name text, with the model for the further lines.
+        EXPECT_EQ(one("SELECT count(DISTINCT A407) FROM products WHERE 'sap.A407.' || A407 || '.name' NOT IN "
+                      "(SELECT key FROM translations)"),
+                  0);
+        for (const std::string& rare : fixtures.rareTexts) {
+            EXPECT_EQ(one("SELECT count(*) FROM products WHERE text_long LIKE '%" + rare + "%'"), 1) << rare;
+        }
+    }
+}
+
 TEST(DemoDatabaseGenerator, GivesTheSameBytesForOneSeed)
 {
     QTemporaryDir dir;
@@ -436,7 +471,8 @@ TEST(DemoFixtureLists, NameTheFileAndLineThatDoNotFit)
     const std::string products = dir.filePath("products").toStdString();
     ASSERT_TRUE(platform::file::makeDirectories(products).ok());
     for (const char* name : {"series.txt", "types.txt", "colours.txt", "sectors.txt", "spare-parts.txt",
-                             "materials.txt", "features.txt", "texts-global.txt", "texts-sector.txt"}) {
+                             "materials.txt", "features.txt", "models.txt", "rare-texts.txt", "texts-global.txt",
+                             "texts-sector.txt"}) {
         ASSERT_TRUE(platform::file::writeText(products + "/" + name, readBytes(DEMO + "/products/" + name)).ok());
     }
     ASSERT_NO_THROW(demodb::DemoFixtures::load(products));

@@ -1,9 +1,9 @@
-#include "support/catalogue/CatalogueFaults.h"
+#include "services/catalogue/CatalogueFaults.h"
 
 #include <cmath>
 #include <stdexcept>
 
-namespace testsupport::catalogue {
+namespace services::catalogue {
 
 using platform::Value;
 
@@ -194,4 +194,4 @@ CatalogueFault faultFromScript(const Value& entry)
     return fault;
 }
 
-} // namespace testsupport::catalogue
+} // namespace services::catalogue

@@ -1,4 +1,4 @@
-#include "support/catalogue/CatalogueService.h"
+#include "services/catalogue/CatalogueService.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace testsupport::catalogue {
+namespace services::catalogue {
 
 using http::RecordedRequest;
 using http::Reply;
@@ -99,30 +99,47 @@ double downloadSize(const Variant& variant, const Tree& installed)
 
 } // namespace
 
-CatalogueService::CatalogueService(std::string catalogueRoot) : _root(std::move(catalogueRoot))
+CatalogueService::CatalogueService(std::string catalogueRoot)
+    : _authority(std::make_unique<http::TestCertificateAuthority>()), _ownServer(std::make_unique<http::HttpServer>())
+{
+    _root = std::move(catalogueRoot);
+    _server = _ownServer.get();
+    reload();
+    mountRoutes();
+}
+
+CatalogueService::CatalogueService(std::string catalogueRoot, http::HttpServer& sharedServer)
+    : _root(std::move(catalogueRoot)), _server(&sharedServer)
 {
     reload();
-    _server.routePrefix("GET", API_PATH, [this](const RecordedRequest& r) { return answerApi(r); });
-    _server.routePrefix("GET", FILES_PATH, [this](const RecordedRequest& r) { return answerFile(r); });
-    _server.routePrefix("GET", FLAGS_PATH, [this](const RecordedRequest& r) { return answerImage(r); });
-    _server.routePrefix("GET", ICONS_PATH, [this](const RecordedRequest& r) { return answerImage(r); });
+    mountRoutes();
+}
+
+void CatalogueService::mountRoutes()
+{
+    _server->routePrefix("GET", API_PATH, [this](const RecordedRequest& r) { return answerApi(r); });
+    _server->routePrefix("GET", FILES_PATH, [this](const RecordedRequest& r) { return answerFile(r); });
+    _server->routePrefix("GET", FLAGS_PATH, [this](const RecordedRequest& r) { return answerImage(r); });
+    _server->routePrefix("GET", ICONS_PATH, [this](const RecordedRequest& r) { return answerImage(r); });
 }
 
 CatalogueService::~CatalogueService() = default;
 
 void CatalogueService::listen(quint16 port)
 {
-    _server.listenTls(_authority.issue(), port);
+    if (!_ownServer) throw std::logic_error("Catalogue service: a shared server is listened on by its owner");
+    _server->listenTls(_authority->issue(), port);
 }
 
 const std::string& CatalogueService::authorityPem() const
 {
-    return _authority.certificatePem();
+    static const std::string none;
+    return _authority ? _authority->certificatePem() : none;
 }
 
 std::string CatalogueService::apiUrl() const
 {
-    return _server.url(API_PATH);
+    return _server->url(API_PATH);
 }
 
 void CatalogueService::reload()
@@ -204,7 +221,7 @@ std::optional<RequestKind> CatalogueService::kindOf(const RecordedRequest& r)
 std::vector<RecordedRequest> CatalogueService::requestsOf(RequestKind kind) const
 {
     std::vector<RecordedRequest> out;
-    for (const auto& r : const_cast<http::HttpServer&>(_server).requests()) {
+    for (const auto& r : _server->requests()) {
         if (kindOf(r) == kind) out.push_back(r);
     }
     return out;
@@ -280,7 +297,7 @@ Value CatalogueService::markets(const RecordedRequest& r) const
             languages.push_back({{"alpha3", code}, {"name", it == _source->languages.end() ? code : it->second}});
         }
         Value market = {{"market", m.code}, {"name", m.name}, {"languages", std::move(languages)}};
-        if (!m.flag.empty()) market["images"] = {{"flag", imageObject(_server.url(FLAGS_PATH + pathPart(m.flag)))}};
+        if (!m.flag.empty()) market["images"] = {{"flag", imageObject(_server->url(FLAGS_PATH + pathPart(m.flag)))}};
         list.push_back(std::move(market));
     }
     Value reply = {{"markets", std::move(list)}, {"translations", _source->translations}};
@@ -343,7 +360,7 @@ Value CatalogueService::packages(const RecordedRequest& r) const
             package["included"] = std::move(included);
         }
         if (!p.icon.empty()) {
-            const std::string url = _server.url(ICONS_PATH + pathPart(revision + "/" + offerKey(market, language) + "/" + p.icon));
+            const std::string url = _server->url(ICONS_PATH + pathPart(revision + "/" + offerKey(market, language) + "/" + p.icon));
             package["images"] = {{"icon", imageObject(url)}};
         }
         packages.push_back(std::move(package));
@@ -353,7 +370,7 @@ Value CatalogueService::packages(const RecordedRequest& r) const
 
 std::string CatalogueService::fileBase(const std::string& revision, const Offer& offer, const Variant& variant) const
 {
-    return _server.url(FILES_PATH
+    return _server->url(FILES_PATH
                        + pathPart(revision + "/" + offerKey(offer.market, offer.language) + "/" + variant.package + "/"
                                   + variant.code + "/"));
 }
@@ -488,4 +505,4 @@ Reply CatalogueService::answerImage(const RecordedRequest& r)
     return reply;
 }
 
-} // namespace testsupport::catalogue
+} // namespace services::catalogue

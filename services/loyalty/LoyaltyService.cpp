@@ -1,4 +1,4 @@
-#include "support/loyalty/LoyaltyService.h"
+#include "services/loyalty/LoyaltyService.h"
 
 #include "platform/crypto/Blowfish.h"
 #include "platform/crypto/Codec.h"
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace testsupport::loyalty {
+namespace services::loyalty {
 
 using platform::Value;
 
@@ -527,4 +527,4 @@ Value LoyaltyService::release(Call& call)
     return Value::object();
 }
 
-} // namespace testsupport::loyalty
+} // namespace services::loyalty

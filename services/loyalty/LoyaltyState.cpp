@@ -1,11 +1,11 @@
-#include "support/loyalty/LoyaltyState.h"
+#include "services/loyalty/LoyaltyState.h"
 
 #include "platform/file/FileSystem.h"
 
 #include <limits>
 #include <stdexcept>
 
-namespace testsupport::loyalty {
+namespace services::loyalty {
 
 using platform::Value;
 
@@ -202,4 +202,4 @@ void LoyaltyStateFile::reset()
     save();
 }
 
-} // namespace testsupport::loyalty
+} // namespace services::loyalty

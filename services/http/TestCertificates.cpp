@@ -1,4 +1,4 @@
-#include "support/http/TestCertificates.h"
+#include "services/http/TestCertificates.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-namespace testsupport::http {
+namespace services::http {
 
 namespace {
 
@@ -59,7 +59,8 @@ std::string altNames(const std::vector<std::string>& names)
 
 // A certificate for `subjectKey`, signed by `issuerKey`; issuer none means self-signed.
 Cert makeCertificate(EVP_PKEY* subjectKey, const std::string& commonName, EVP_PKEY* issuerKey, X509* issuer,
-                     bool authority, const std::vector<std::string>& names)
+                     bool authority, const std::vector<std::string>& names,
+                     std::chrono::seconds validity = TestCertificateAuthority::DEFAULT_VALIDITY)
 {
     Cert cert(X509_new());
     check(cert != nullptr, "X509_new");
@@ -71,7 +72,10 @@ Cert makeCertificate(EVP_PKEY* subjectKey, const std::string& commonName, EVP_PK
     check(bn != nullptr && BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get())) != nullptr, "serial");
     BN_free(bn);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(validity.count()));
+    // Nothing the authority signs outlives it.
+    if (issuer && ASN1_TIME_compare(X509_get0_notAfter(issuer), X509_get0_notAfter(cert.get())) < 0)
+        check(X509_set1_notAfter(cert.get(), X509_get0_notAfter(issuer)) == 1, "validity");
     check(X509_set_pubkey(cert.get(), subjectKey) == 1, "public key");
 
     X509_NAME* name = X509_get_subject_name(cert.get());
@@ -123,11 +127,45 @@ struct TestCertificateAuthority::Keys {
     Cert cert;
 };
 
-TestCertificateAuthority::TestCertificateAuthority(const std::string& commonName) : _keys(std::make_unique<Keys>())
+TestCertificateAuthority::TestCertificateAuthority(Unset) : _keys(std::make_unique<Keys>()) {}
+
+TestCertificateAuthority::TestCertificateAuthority(const std::string& commonName, std::chrono::seconds validity)
+    : TestCertificateAuthority(Unset{})
 {
     _keys->key = newKey();
-    _keys->cert = makeCertificate(_keys->key.get(), commonName, nullptr, nullptr, true, {});
+    _keys->cert = makeCertificate(_keys->key.get(), commonName, nullptr, nullptr, true, {}, validity);
     _certificatePem = certPem(_keys->cert.get());
+}
+
+std::unique_ptr<TestCertificateAuthority> TestCertificateAuthority::fromPem(const std::string& certificatePem,
+                                                                            const std::string& privateKeyPem)
+{
+    Bio certBio(BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size())));
+    Bio keyBio(BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size())));
+    if (!certBio || !keyBio) return nullptr;
+    Cert cert(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
+    Pkey key(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
+    if (!cert || !key || X509_check_private_key(cert.get(), key.get()) != 1 || X509_check_ca(cert.get()) == 0)
+        return nullptr;
+    std::unique_ptr<TestCertificateAuthority> authority(new TestCertificateAuthority(Unset{}));
+    authority->_keys->key = std::move(key);
+    authority->_keys->cert = std::move(cert);
+    authority->_certificatePem = certPem(authority->_keys->cert.get());
+    return authority;
+}
+
+std::string TestCertificateAuthority::privateKeyPem() const
+{
+    return keyPem(_keys->key.get());
+}
+
+std::int64_t TestCertificateAuthority::secondsLeft() const
+{
+    int days = 0;
+    int seconds = 0;
+    // From now (a null time) to the end of the validity.
+    check(ASN1_TIME_diff(&days, &seconds, nullptr, X509_get0_notAfter(_keys->cert.get())) == 1, "validity");
+    return static_cast<std::int64_t>(days) * 24 * 3600 + seconds;
 }
 
 TestCertificateAuthority::~TestCertificateAuthority() = default;
@@ -147,4 +185,4 @@ TlsIdentity TestCertificateAuthority::selfSigned(const std::vector<std::string>&
     return {certPem(cert.get()), keyPem(key.get())};
 }
 
-} // namespace testsupport::http
+} // namespace services::http

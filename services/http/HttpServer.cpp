@@ -1,4 +1,4 @@
-#include "support/http/HttpServer.h"
+#include "services/http/HttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace testsupport::http {
+namespace services::http {
 
 namespace {
 
@@ -652,4 +652,4 @@ int HttpServer::connectionsClosed() const { return _state->closed; }
 int HttpServer::handshakesFailed() const { return _state->handshakesFailed; }
 std::size_t HttpServer::bodyBytesSent() const { return _state->bodyBytesSent; }
 
-} // namespace testsupport::http
+} // namespace services::http

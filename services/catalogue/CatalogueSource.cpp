@@ -1,4 +1,4 @@
-#include "support/catalogue/CatalogueSource.h"
+#include "services/catalogue/CatalogueSource.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace testsupport::catalogue {
+namespace services::catalogue {
 
 namespace stdfs = std::filesystem;
 using platform::Value;
@@ -229,4 +229,4 @@ std::vector<std::string> CatalogueSource::hashesOf(const std::string& revisionNa
     return out;
 }
 
-} // namespace testsupport::catalogue
+} // namespace services::catalogue

@@ -1,13 +1,14 @@
-#include "support/catalogue/CatalogueBuilder.h"
+#include "services/catalogue/CatalogueBuilder.h"
 
-#include "support/catalogue/CatalogueSource.h"
+#include "services/catalogue/CatalogueSource.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <filesystem>
 #include <stdexcept>
 
-namespace testsupport::catalogue {
+namespace services::catalogue {
 
 namespace stdfs = std::filesystem;
 using platform::Value;
@@ -89,7 +90,17 @@ void CatalogueBuilder::addFile(const std::string& revision, const std::string& m
                                const std::string& package, const std::string& variant, const std::string& path,
                                const std::string& bytes)
 {
-    writeBytes(stdfs::path(variantDirectory(revision, market, language, package, variant)) / stdfs::path(path), bytes);
+    const stdfs::path file = stdfs::path(variantDirectory(revision, market, language, package, variant)) / stdfs::path(path);
+    if (!_shareIdentical) return writeBytes(file, bytes);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha1);
+    auto [earlier, fresh] = _written.emplace(digest.toStdString(), file.string());
+    if (fresh) return writeBytes(file, bytes);
+    stdfs::create_directories(file.parent_path());
+    std::error_code failed;
+    stdfs::remove(file, failed);
+    stdfs::create_hard_link(earlier->second, file, failed);
+    if (failed) throw std::runtime_error("Catalogue: cannot link " + file.string() + ": " + failed.message());
 }
 
 void CatalogueBuilder::copyTree(const std::string& revision, const std::string& market, const std::string& language,
@@ -150,4 +161,4 @@ void CatalogueBuilder::write() const
     }
 }
 
-} // namespace testsupport::catalogue
+} // namespace services::catalogue
