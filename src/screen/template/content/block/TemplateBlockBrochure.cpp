@@ -69,12 +69,15 @@ void TemplateBlockBrochure::_placePicture()
     }
     const double fx = scaled(51, scale);
     const double fy = scaled(10, scale);
+    // Frame and cover go over the fond and under the texts: a frame wider
+    // than the space left of the text column does not cover the headline.
+    int index = 1;
     if (_frame) {
         _frame->setPosition(fx, fy);
-        _content->addChild(_frame);
+        _content->addChildAt(_frame, index++);
     }
     _image->setPosition(fx, roundHalfUp(fy + scaled(15, scale)));
-    _content->addChild(_image);
+    _content->addChildAt(_image, index);
     const double coverBottom = _image->y() + _image->height();
     if (coverBottom + _gap > _textBottom) _fond->setHeight(coverBottom + _gap);
 }
