@@ -99,9 +99,8 @@ sortedLinks(const model::base::Table<model::base::ModelIntent>& intents)
     for (const auto& [key, intent] : intents->named())
         if (intent) links.push_back(intent);
     // The table's keys are the linkages; std::string compares by code unit.
-    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
-        return a->linkage.value_or("") < b->linkage.value_or("");
-    });
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto& a, const auto& b) { return a->linkage.value_or("") < b->linkage.value_or(""); });
     return links;
 }
 
@@ -134,10 +133,9 @@ LinkColumn addLinkButtons(platform::display::DisplayObjectContainer& parent, con
         button->setPosition(x, y);
         button->setWidth(width);
         button->setLabel(linkTitle(*link).value_or("") + " ");
-        button->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
-                                 platform::makeListener(platform::guarded(owner, [link](platform::Event&) {
-                                     fireIntent(link);
-                                 })));
+        button->addEventListener(
+            platform::ui::Button::EVENT_TRIGGERED,
+            platform::makeListener(platform::guarded(owner, [link](platform::Event&) { fireIntent(link); })));
         parent.addChild(button);
         button->validate();
         column.buttons.push_back(button);

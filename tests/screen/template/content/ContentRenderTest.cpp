@@ -100,6 +100,5 @@ TEST_P(ContentRenderTest, TheStartPageAndTheContentPage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSizes, ContentRenderTest,
-                         ::testing::Values(Size{1024, 768, ""}, Size{2048, 1536, "-hd"}),
+INSTANTIATE_TEST_SUITE_P(BothSizes, ContentRenderTest, ::testing::Values(Size{1024, 768, ""}, Size{2048, 1536, "-hd"}),
                          [](const auto& info) { return std::string(info.param.suffix[0] ? "Hd" : "Sd"); });

@@ -16,24 +16,13 @@ using application::utils::scaled;
 
 TemplateBlockBrochure::TemplateBlockBrochure(TemplateBlockContainer* owner, Model model, double width, double height,
                                              double scale)
-    : TemplateBlockFondBox(owner, model, width, height, scale), _typed(std::move(model))
+    : TemplateBlockFondBoxOf(owner, std::move(model), width, height, scale)
 {
-}
-
-const model::base::Text& TemplateBlockBrochure::_headline() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->headline : none;
 }
 
 double TemplateBlockBrochure::_headlineGap(double headlineHeight) const
 {
     return roundHalfUp(headlineHeight + scaled(10, scale));
-}
-
-std::shared_ptr<model::base::ModelImage> TemplateBlockBrochure::_pictureModel() const
-{
-    return _typed ? _typed->image : nullptr;
 }
 
 double TemplateBlockBrochure::_buildColumn(double y)
@@ -50,9 +39,8 @@ double TemplateBlockBrochure::_buildColumn(double y)
         if (auto intent = link->intent) {
             const model::base::Text title = _typed->headline;
             _link->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
-                                    platform::makeListener(platform::guarded(*this, [intent, title](platform::Event&) {
-                                        fireIntent(intent, title);
-                                    })));
+                                    platform::makeListener(platform::guarded(
+                                        *this, [intent, title](platform::Event&) { fireIntent(intent, title); })));
         }
         y += roundHalfUp(_link->height() + _gap);
     }
