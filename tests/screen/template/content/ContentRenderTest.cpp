@@ -6,9 +6,13 @@
 #include "screen/navigator/NavigatorFixture.h"
 
 #include "application/utils/BitmapLoader.h"
+#include "model/template/content/ModelTemplateContent.h"
+#include "model/template/content/block/ModelTemplateBlocks.h"
 #include "platform/display/Renderer.h"
 #include "platform/ui/ScrollContainer.h"
 #include "screen/navigator/ContextMenu.h"
+#include "screen/template/content/TemplateBlockBase.h"
+#include "screen/template/content/TemplateBlockContainer.h"
 #include "screen/template/content/TemplateContent.h"
 
 #include <gtest/gtest.h>
@@ -102,3 +106,23 @@ TEST_P(ContentRenderTest, TheStartPageAndTheContentPage)
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ContentRenderTest, ::testing::Values(Size{1024, 768, ""}, Size{2048, 1536, "-hd"}),
                          [](const auto& info) { return std::string(info.param.suffix[0] ? "Hd" : "Sd"); });
+
+TEST_P(ContentRenderTest, AHeadImageInAPageWithoutHeightTakesTheNavigatorsContentHeight)
+{
+    useNavigation();
+    settle();
+    auto block = std::make_shared<model::tmpl::content::block::ModelTemplateBlockHeadImage>();
+    block->headline = "Titel";
+    auto c = std::make_shared<model::tmpl::content::ModelTemplateContentBlockContainer>();
+    c->type = "block-container";
+    c->blocks = std::vector<std::shared_ptr<model::tmpl::content::block::ModelTemplateBlockBase>>{block};
+    auto m = std::make_shared<model::tmpl::content::ModelTemplateContent>();
+    m->contents = std::vector{c};
+    auto slideContent = std::make_shared<TemplateContent>(m, GetParam().width, TemplateContent::NONE);
+    root().addChild(slideContent);
+    ASSERT_EQ(slideContent->contents().size(), 1u);
+    ASSERT_EQ(slideContent->contents()[0]->blocks().size(), 1u);
+    EXPECT_GT(nav->contentHeight(), 0);
+    EXPECT_DOUBLE_EQ(slideContent->contents()[0]->blocks()[0]->blockHeight, nav->contentHeight());
+    slideContent->removeFromParent(true);
+}
