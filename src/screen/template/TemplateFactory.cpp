@@ -10,6 +10,7 @@
 #include "model/template/slider/ModelTemplateSlider.h"
 #include "screen/Intent.h"
 #include "screen/template/TemplateBase.h"
+#include "screen/template/market/TemplateMarket.h"
 
 #include <exception>
 #include <iostream>
@@ -27,7 +28,7 @@ TemplateFactory::Row row(const char* name)
 
 TemplateFactory::MarketConstructor& market()
 {
-    static TemplateFactory::MarketConstructor construct;
+    static TemplateFactory::MarketConstructor construct = [] { return std::make_shared<TemplateMarket>(); };
     return construct;
 }
 
