@@ -15,6 +15,7 @@
 #include "model/template/ModelTemplateBase.h"
 #include "platform/core/ManualClock.h"
 #include "platform/display/Image.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
 #include "platform/display/TouchProcessor.h"
@@ -174,7 +175,12 @@ protected:
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
                                           {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
                                           {"device", {{"family", family}, {"type", "tablet"}}}};
-        boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(splashPicture()); };
+        // The shell's tests make their own app object: the start-up sequence
+        // stands in as an empty container.
+        boot->ScreenDispatcher = [] {
+            return std::make_shared<screen::Dispatcher>(
+                splashPicture(), [] { return std::make_shared<platform::display::Sprite>(); });
+        };
         native->resize(width, height);
         ASSERT_TRUE(testsupport::pumpUntil([this] { return root().state() == "run"; }));
         if (catalogue) {
