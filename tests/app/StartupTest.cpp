@@ -3,6 +3,9 @@
 #include "application/update/UpdateImplementation.h"
 #include "platform/display/MovieClip.h"
 #include "platform/ui/Button.h"
+#include "model/base/ModelIntent.h"
+#include "platform/file/FilePath.h"
+#include "screen/Intent.h"
 #include "screen/popup/AppErrorPopup.h"
 #include "screen/popup/update/UpdatePopup.h"
 #include "screen/template/market/TemplateMarket.h"
@@ -79,6 +82,9 @@ TEST_F(StartupTest, AValidCatalogueHandsTheNavigatorOverAndTheServiceJoinsAtItsF
 {
     installCatalogue();
     bootApp();
+    // Somebody else's listener on the app object outlives the sequence's own.
+    ASSERT_NE(app::KolApp::instance(), nullptr);
+    app::KolApp::instance()->addEventListener(app::KolApp::EVENT_ERROR, platform::makeListener([](platform::Event&) {}));
     int firstScreens = 0;
     root()->addEventListener(screen::Dispatcher::EVENT_FIRST_SCREEN,
                              platform::makeListener([&](platform::Event&) { ++firstScreens; }));
@@ -104,6 +110,9 @@ TEST_F(StartupTest, AValidCatalogueHandsTheNavigatorOverAndTheServiceJoinsAtItsF
     ASSERT_TRUE(drive([&] { return root()->splash() == nullptr; }));
     EXPECT_EQ(firstScreens, 1);
     EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_TRUE(app::KolApp::instance()->hasEventListener(app::KolApp::EVENT_ERROR));
+    EXPECT_FALSE(app::KolApp::instance()->hasEventListener(app::KolApp::EVENT_LOAD_BUILD));
+    EXPECT_FALSE(app::KolApp::instance()->hasEventListener(app::KolApp::EVENT_LOAD_CLEANUP));
 }
 
 TEST_F(StartupTest, AnAppAndACatalogueOfferOpenOneDialogAfterTheOther)
@@ -284,6 +293,34 @@ TEST_F(StartupTest, WithoutACatalogueTheMarketScreenShowsAtEachReady)
     EXPECT_EQ(visibleAtNotice, (std::vector<bool>{false, true}));
     EXPECT_EQ(startup()->marketTemplate(), market);
     EXPECT_EQ(firstScreens, 1);
+
+    // No navigator: the navigator's intents do nothing.
+    for (const char* type : {"template", "market-selection"}) {
+        auto m = std::make_shared<model::base::ModelIntent>();
+        m->type = std::string(type);
+        m->source = platform::file::toUrl(appBuild() + "/application/templates/home.xml");
+        screen::Intent intent(m);
+        EXPECT_FALSE(intent.dispatch()) << type;
+    }
+    EXPECT_EQ(root()->screenNavigatior(), nullptr);
+    EXPECT_EQ(startup()->marketTemplate(), market);
+
+    // Stopping the root disposes the sequence with its market screen; the
+    // app object stays with the root.
+    std::weak_ptr<app::Startup> sequence = startup();
+    root()->stop();
+    EXPECT_EQ(root()->startup(), nullptr);
+    EXPECT_TRUE(sequence.expired() || sequence.lock()->isDisposed());
+    EXPECT_TRUE(market->isDisposed());
+    ASSERT_NE(app::KolApp::instance(), nullptr);
+    app::KolApp::instance()->setHasUpdate(true);
+    // Started again: a new sequence with an app object of its own.
+    root()->start();
+    ASSERT_NE(startup(), nullptr);
+    EXPECT_NE(startup(), sequence.lock());
+    ASSERT_TRUE(drive([&] { return marketShown(); }));
+    ASSERT_NE(app::KolApp::instance(), nullptr);
+    EXPECT_FALSE(app::KolApp::instance()->hasUpdate());
 }
 
 TEST_F(StartupTest, ABrokenCatalogueShowsTheLoaderOnlyWhenItsWipeTakesOver2000Ms)
@@ -329,6 +366,28 @@ TEST_F(StartupTest, ABrokenCatalogueShowsTheLoaderOnlyWhenItsWipeTakesOver2000Ms
         EXPECT_FALSE(fs::exists(appBase() + "/build-manifest.json"));
         fs::FaultInjector::reset();
     }
+}
+
+TEST_F(StartupTest, AWipeThatFailsAfterTheLoaderShowedTakesTheLoaderAway)
+{
+    installCatalogue();
+    ASSERT_TRUE(fs::deleteFile(appBuild() + "/application/data/resources.xml").ok());
+    const std::string build = appBuild();
+    fs::FaultInjector::setHook([this, build](fs::FileOp op, const std::string& path) {
+        if (op != fs::FileOp::Delete || !under(path, build)) return 0;
+        gate.arrive();
+        return EIO;
+    });
+    bootApp();
+    ASSERT_TRUE(drive([&] { return gate.arrived(); }));
+    clock.advance(2000);
+    auto loader = startup()->loader();
+    ASSERT_NE(loader, nullptr);
+    gate.open();
+    ASSERT_TRUE(drive([&] { return topDialog<screen::popup::AppErrorPopup>() != nullptr; }));
+    EXPECT_EQ(startup()->loader(), nullptr);
+    EXPECT_EQ(loader->parent(), nullptr);
+    EXPECT_FALSE(marketShown());
 }
 
 TEST_F(StartupTest, WithoutACatalogueAnAppOfferComesBeforeTheMarketScreen)
