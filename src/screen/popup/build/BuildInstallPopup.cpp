@@ -250,6 +250,7 @@ void BuildInstallPopup::onRun()
     p.bar->setValue(p.bar->minimum());
     setLabelText(*p.percent, " 0% ");
     p.abort->setVisible(true);
+    p.abort->setEnabled(true);
     placeProgress();
     placeAbortBelow(*p.progressPane, 40 * scale);
     fitHeight();
