@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/StyleProvider.h"
+#include "platform/display/Sprite.h"
 #include "screen/Dispatcher.h"
 #include "screen/Intent.h"
 #include "screen/popup/build/BuildInstallPopup.h"
@@ -165,7 +166,12 @@ protected:
             {"application", {{"background-autoremove-disable", true}}},
             {"configuration", {{"debug", false}, {"custom", {{"app-api-url", service->apiUrl()}}}}},
             {"device", {{"family", "android"}, {"type", "tablet"}}}};
-        boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(); };
+        // The fixture makes its own app object: the start-up sequence stands
+        // in as an empty container.
+        boot->ScreenDispatcher = [] {
+            return std::make_shared<screen::Dispatcher>(application::core::Boot::PictureFactory{},
+                                                        [] { return std::make_shared<platform::display::Sprite>(); });
+        };
         native->resize(width, height);
         ASSERT_TRUE(drive([this] { return rootRuns(); }));
         auto* application = application::core::Application::instance();
