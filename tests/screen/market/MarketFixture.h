@@ -331,6 +331,12 @@ protected:
         frame();
     }
     void tapOn(const platform::display::DisplayObject& object) { tap(object.getBounds(nullptr).center()); }
+    // The device's Back key; answers whether its default action ran.
+    bool back()
+    {
+        platform::KeyEvent key(platform::Key::Back);
+        return runtime.dispatchKeyDown(key);
+    }
     void drag(QPointF from, QPointF to, int steps = 8, int id = 3)
     {
         boot->touchProcessor()->touchBegan(id, from);

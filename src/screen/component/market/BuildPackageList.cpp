@@ -74,6 +74,7 @@ void BuildPackageList::_initialize()
     _scrollArea->setVerticalScrollPolicy(platform::ui::ScrollPolicy::On);
     _scrollArea->setHorizontalScrollPolicy(platform::ui::ScrollPolicy::Off);
     addChild(_scrollArea);
+    _scrollArea->validate();
     addChild(headerSprite);
 
     double top = scaledBy(11, scale);

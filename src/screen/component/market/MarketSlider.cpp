@@ -398,6 +398,8 @@ void MarketSlider::_createDetailItemCreator(bool fade)
     detail.market = market;
     detail.sprite = std::make_shared<platform::display::Sprite>();
     detail.sprite->setAlpha(0);
+    // On the stage first, so that styled controls are measured in their style.
+    addChild(detail.sprite);
 
     LabelStyle nameStyle(VelmoTheme::FONT_ARIAL, scaled(13, scale), VelmoTheme::COLOR_FONT_GRAY_SMOOTH, true);
     nameStyle.align = platform::display::TextAlign::Center;
@@ -424,14 +426,12 @@ void MarketSlider::_createDetailItemCreator(bool fade)
     double y = 0;
     if (market->languages) {
         for (const auto& language : *market->languages) {
-            auto row = _createDetailItemButton(*market, language, column);
+            auto row = _createDetailItemButton(*market, language, column, *detail.languages);
             row.sprite->setPosition(scaledBy(85, scale), y);
-            detail.languages->addChild(row.sprite);
             y = roundHalfUp(y + row.sprite->height() + scaledBy(7, scale));
             detail.rows.push_back(std::move(row));
         }
     }
-    addChild(detail.sprite);
     _detailItem = std::move(detail);
     if (!fade) return;
     _detailState = DetailState::Adding;
@@ -443,11 +443,12 @@ void MarketSlider::_createDetailItemCreator(bool fade)
 
 MarketSlider::LanguageRow MarketSlider::_createDetailItemButton(const BuildMarket& market,
                                                                 const std::shared_ptr<BuildLanguage>& language,
-                                                                double width)
+                                                                double width, platform::ui::ScrollContainer& into)
 {
     LanguageRow row;
     row.language = language;
     row.sprite = std::make_shared<platform::display::Sprite>();
+    into.addChild(row.sprite);
     auto* app = app::KolApp::instance();
     const auto& build = app ? app->build() : nullptr;
     row.installed = validBuild() && build->market == market.code && language && build->language == language->code;
@@ -461,6 +462,8 @@ MarketSlider::LanguageRow MarketSlider::_createDetailItemButton(const BuildMarke
         auto theme = VelmoTheme::current();
         row.removeButton = theme ? theme->getButtonBlueSmall() : std::make_shared<platform::ui::Button>();
         row.removeButton->setLabel(" " + globalText("tpl-market-button-remove-catalogue") + " ");
+        row.sprite->addChild(row.label);
+        row.sprite->addChild(row.removeButton);
         row.removeButton->validate();
         if (row.removeButton->width() > width) {
             row.removeButton->setWidth(width);
@@ -476,8 +479,6 @@ MarketSlider::LanguageRow MarketSlider::_createDetailItemButton(const BuildMarke
                 row.removeButton->setY(0);
             }
         }
-        row.sprite->addChild(row.label);
-        row.sprite->addChild(row.removeButton);
         row.removeButton->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
                                            platform::makeListener(platform::guarded(*this, [](platform::Event&) {
                                                fire(intentOf("remove-build"));

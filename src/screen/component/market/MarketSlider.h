@@ -118,7 +118,8 @@ private:
     void _createDetailItem();
     void _createDetailItemCreator(bool fade = true);
     LanguageRow _createDetailItemButton(const model::build::BuildMarket& market,
-                                        const std::shared_ptr<model::build::BuildLanguage>& language, double width);
+                                        const std::shared_ptr<model::build::BuildLanguage>& language, double width,
+                                        platform::ui::ScrollContainer& into);
     void attachScrollHandlers();
     void placeFlag(FlagItem& item, const std::shared_ptr<platform::display::Image>& image, double sourceScale);
     void fadeDetail(double to, double seconds, std::function<void()> done);

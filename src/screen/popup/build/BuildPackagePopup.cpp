@@ -35,22 +35,28 @@ using task::kol::ApiPackageTask;
 
 namespace {
 
-std::shared_ptr<platform::ui::Button> blueButton(const std::string& label, double width)
+// A blue button in the container (on the stage, so that its style has
+// given it its skin and height).
+std::shared_ptr<platform::ui::Button> blueButton(platform::display::Sprite& into, const std::string& label,
+                                                 double width)
 {
     auto theme = VelmoTheme::current();
     auto button = theme ? theme->getButtonBlue() : std::make_shared<platform::ui::Button>();
     button->setWidth(width);
     button->setLabel(label);
+    into.addChild(button);
     button->validate();
     return button;
 }
 
-std::shared_ptr<platform::ui::Label> regularLabel(const std::string& text, double width)
+std::shared_ptr<platform::ui::Label> regularLabel(platform::display::Sprite& into, const std::string& text,
+                                                  double width)
 {
     auto theme = VelmoTheme::current();
     auto label = theme ? theme->getLabelContentRegular(true) : std::make_shared<platform::ui::Label>();
     label->setWidth(width);
     label->setText(text);
+    into.addChild(label);
     label->validate();
     return label;
 }
@@ -138,13 +144,12 @@ void BuildPackagePopup::_showLoadingScreen()
 {
     LoadingView view;
     view.container = std::make_shared<platform::display::Sprite>();
-    view.text = regularLabel(globalText("tpl-market-loading"), _innerWidth);
-    view.container->addChild(view.text);
+    _content->addChild(view.container);
+    view.text = regularLabel(*view.container, globalText("tpl-market-loading"), _innerWidth);
     auto loader = screen::component::market::loaderAnimation(scale * 0.5);
     loader->setPosition(roundHalfUp((_innerWidth - loader->width()) / 2),
                         roundHalfUp(view.text->height() + scaledBy(30, scale)));
     view.container->addChild(loader);
-    _content->addChild(view.container);
     _loadingContainer = view;
     fitToContent(*view.container);
 }
@@ -153,23 +158,20 @@ void BuildPackagePopup::_showErrorScreen()
 {
     ErrorView view;
     view.container = std::make_shared<platform::display::Sprite>();
-    view.text = regularLabel(globalText("tpl-market-error"), _innerWidth);
-    view.container->addChild(view.text);
+    _content->addChild(view.container);
+    view.text = regularLabel(*view.container, globalText("tpl-market-error"), _innerWidth);
     const double w = roundHalfUp(_innerWidth / 2);
     const double x = roundHalfUp((_innerWidth - w) / 2);
-    view.retry = blueButton(" " + globalText("dialogue-button-retry") + " ", w);
+    view.retry = blueButton(*view.container, " " + globalText("dialogue-button-retry") + " ", w);
     view.retry->setPosition(x, roundHalfUp(view.text->height() + scaledBy(40, scale)));
-    view.abort = blueButton(" " + globalText("dialogue-button-abort") + " ", w);
+    view.abort = blueButton(*view.container, " " + globalText("dialogue-button-abort") + " ", w);
     view.abort->setPosition(x, roundHalfUp(view.retry->y() + view.retry->height() + scaledBy(10, scale)));
-    view.container->addChild(view.retry);
-    view.container->addChild(view.abort);
     view.retry->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
                                  platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
                                      if (_task) _task->run();
                                  })));
     view.abort->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
                                  platform::makeListener(platform::guarded(*this, [this](platform::Event&) { close(); })));
-    _content->addChild(view.container);
     _errorContainer = view;
     fitToContent(*view.container);
 }
@@ -188,6 +190,7 @@ void BuildPackagePopup::_showPackageScreen(const task::kol::PackageOffer& offer)
 
     PackageView view;
     view.container = std::make_shared<platform::display::Sprite>();
+    _content->addChild(view.container);
     auto& c = *view.container;
 
     LabelStyle head{VelmoTheme::FONT_LINO240, scaled(20, scale), VelmoTheme::COLOR_FONT_GRAY_SMOOTH};
@@ -218,8 +221,8 @@ void BuildPackagePopup::_showPackageScreen(const task::kol::PackageOffer& offer)
     caption.wordWrap = true;
     view.totalCaption = makeLabel(caption, server.get("total-size"), std::max(0.0, w - view.totalValue->width() - scaledBy(10, scale)));
     const double labelHeight = std::max(view.totalValue->height(), view.totalCaption->height());
-    view.abort = blueButton(globalText("dialogue-button-abort"), roundHalfUp(w * 0.31 - scaledBy(10, scale)));
-    view.download = blueButton(server.get("button-download"), roundHalfUp(w * 0.69 - scaledBy(10, scale)));
+    view.abort = blueButton(c, globalText("dialogue-button-abort"), roundHalfUp(w * 0.31 - scaledBy(10, scale)));
+    view.download = blueButton(c, server.get("button-download"), roundHalfUp(w * 0.69 - scaledBy(10, scale)));
     view.download->setEnabled(false);
     const double buttonHeight = std::max(view.abort->height(), view.download->height());
     const double twenty = scaledBy(20, scale);
@@ -240,8 +243,6 @@ void BuildPackagePopup::_showPackageScreen(const task::kol::PackageOffer& offer)
     const double buttonsTop = roundHalfUp(footTop + twenty + labelHeight + scaledBy(38, scale));
     view.abort->setPosition(0, buttonsTop);
     view.download->setPosition(w - view.download->width(), buttonsTop);
-    c.addChild(view.abort);
-    c.addChild(view.download);
     view.abort->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
                                  platform::makeListener(platform::guarded(*this, [this](platform::Event&) { close(); })));
     view.download->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
@@ -253,7 +254,6 @@ void BuildPackagePopup::_showPackageScreen(const task::kol::PackageOffer& offer)
                                                    std::max(0.0, target - h1 - h2), scale);
     view.list->setY(h1);
     c.addChildAt(view.list, 0);
-    _content->addChild(view.container);
     _packageContainer = view;
     view.list->addEventListener(BuildPackageList::EVENT_CHANGE,
                                 platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
