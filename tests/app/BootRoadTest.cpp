@@ -47,9 +47,9 @@ protected:
     }
     void render(const QString& name)
     {
-        const QString path = pngPath(name);
-        ASSERT_TRUE(platform::display::writeStagePng(stage(), path));
-        EXPECT_EQ(QImage(path).size(), QSize(1024, 768));
+        const QImage picture = platform::display::renderStageToImage(stage());
+        EXPECT_EQ(picture.size(), QSize(1024, 768));
+        EXPECT_TRUE(picture.save(pngPath(name), "PNG"));
     }
 };
 

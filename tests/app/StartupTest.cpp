@@ -341,8 +341,10 @@ TEST_F(StartupTest, ABrokenCatalogueShowsTheLoaderOnlyWhenItsWipeTakesOver2000Ms
         notices = 0;
         bootApp();
         countCleanupNotices();
+        // The clock moves only where the test moves it: the wipe takes as
+        // long as the test says.
         if (slow) {
-            ASSERT_TRUE(drive([&] { return wipe.arrived(); }));
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return wipe.arrived(); }));
             clock.advance(1999);
             EXPECT_EQ(startup()->loader(), nullptr);
             clock.advance(1);
@@ -359,7 +361,7 @@ TEST_F(StartupTest, ABrokenCatalogueShowsTheLoaderOnlyWhenItsWipeTakesOver2000Ms
             EXPECT_EQ(loader->parent(), nullptr);
             EXPECT_TRUE(loader->isDisposed());
         } else {
-            ASSERT_TRUE(drive([&] { return marketShown(); }));
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return marketShown(); }));
             EXPECT_EQ(notices, 0);
         }
         EXPECT_EQ(startup()->loader(), nullptr);
@@ -379,7 +381,7 @@ TEST_F(StartupTest, AWipeThatFailsAfterTheLoaderShowedTakesTheLoaderAway)
         return EIO;
     });
     bootApp();
-    ASSERT_TRUE(drive([&] { return gate.arrived(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return gate.arrived(); }));
     clock.advance(2000);
     auto loader = startup()->loader();
     ASSERT_NE(loader, nullptr);
