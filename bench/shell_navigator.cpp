@@ -27,6 +27,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Renderer.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
 #include "platform/file/FilePath.h"
@@ -191,11 +192,15 @@ struct Shell {
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
                                           {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
                                           {"device", {{"family", "desktop"}, {"type", "tablet"}}}};
+        // The benchmark hands its own navigator over: the start-up sequence
+        // stands in as an empty container.
         boot->ScreenDispatcher = [] {
-            return std::make_shared<screen::Dispatcher>([] {
-                return std::make_shared<platform::display::Image>(
-                    platform::display::Texture::fromImage(gradient(400, 300, Qt::darkCyan, Qt::darkBlue)));
-            });
+            return std::make_shared<screen::Dispatcher>(
+                [] {
+                    return std::make_shared<platform::display::Image>(
+                        platform::display::Texture::fromImage(gradient(400, 300, Qt::darkCyan, Qt::darkBlue)));
+                },
+                [] { return std::make_shared<platform::display::Sprite>(); });
         };
         native->resize(width, height);
         if (!pumpUntil([this] { return root().state() == "run"; })) return false;

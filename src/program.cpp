@@ -3,13 +3,16 @@
 // its entry object, Main.
 //
 // Launch options: those of the desktop host (platform/host/LaunchOptions.h:
-// --size, --view-scale, --dpi, --raster, --screenshot, written once the app
-// has sent "START"). Every argument also reaches the runtime's invocation,
+// --size, --view-scale, --dpi, --raster, --screenshot, written once the
+// first screen a user sees stands alone: the screen root's "first-screen",
+// when the splash has faded over the market screen or the navigator's first
+// template). Every argument also reaches the runtime's invocation,
 // where a debug build takes "runConfig=NAME" to pick another run configuration.
 #include "Main.h"
 #include "application/core/Application.h"
 #include "application/core/DisplayWindowStage.h"
 #include "kol/BuildSettings.h"
+#include "screen/Dispatcher.h"
 #include "platform/core/Subscriptions.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/net/CertificateFile.h"
@@ -55,12 +58,17 @@ int main(int argc, char** argv)
 
     // The entry object listens for the invocation, so it comes first.
     Main entry(std::make_shared<application::core::DisplayWindowStage>(host.window()));
-    // The app has started when the application object of a boot says so.
+    // The app has started when the screen root of a boot shows its first screen.
     platform::Subscriptions appStart;
     appStart.listen(entry, application::core::Boot::EVENT_BOOT, [&](platform::Event& e) {
         auto* const* app = e.dataAs<application::core::Application*>();
         if (!app || !*app) return;
-        appStart.listen(**app, application::core::Application::EVENT_START, [&](platform::Event&) { host.started(); });
+        application::core::Application* booted = *app;
+        appStart.listen(*booted, application::core::Application::EVENT_START, [&, booted](platform::Event&) {
+            const auto& root = booted->dispatcher();
+            if (!root) return;
+            appStart.listen(*root, screen::Dispatcher::EVENT_FIRST_SCREEN, [&](platform::Event&) { host.started(); });
+        });
     });
     host.runtime().invoke(platform::launchArguments());
 

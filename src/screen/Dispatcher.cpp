@@ -1,6 +1,7 @@
 #include "screen/Dispatcher.h"
 
 #include "app/KolApp.h"
+#include "app/Startup.h"
 #include "application/core/Application.h"
 #include "application/device/Device.h"
 #include "application/screen/component/ContextMenu.h"
@@ -13,15 +14,20 @@
 #include "platform/display/Stage.h"
 #include "platform/display/StageKeyBridge.h"
 #include "platform/display/Texture.h"
+#include "screen/CatalogueParameters.h"
 #include "screen/ExternalUrl.h"
 #include "screen/Intent.h"
 #include "screen/ScreenMath.h"
 #include "screen/navigator/ScreenNavigator.h"
 #include "screen/popup/DialogPopup.h"
+#include "screen/popup/build/BuildInstallPopup.h"
+#include "screen/popup/build/BuildPackagePopup.h"
+#include "screen/popup/build/RemoveBuildPopup.h"
 #include "screen/theme/ThemeFonts.h"
 #include "screen/theme/VelmoTheme.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace screen {
@@ -31,7 +37,10 @@ using platform::anim::Tween;
 using screen::popup::DialogPopup;
 using screen::popup::PopupBase;
 
-Dispatcher::Dispatcher(application::core::Boot::PictureFactory splash) : _splashFactory(std::move(splash)) {}
+Dispatcher::Dispatcher(application::core::Boot::PictureFactory splash, SequenceFactory sequence)
+    : _sequenceFactory(std::move(sequence)), _splashFactory(std::move(splash))
+{
+}
 
 Dispatcher::~Dispatcher() = default;
 
@@ -62,6 +71,36 @@ void Dispatcher::start()
     }
     // The splash stands in the place of the entry object's picture.
     if (auto* app = application::core::Application::instance()) app->boot().removeStartupBackground();
+
+    // A new sequence makes its own app object: what an earlier one left goes.
+    disposeStartup();
+    if (auto old = std::exchange(_kolApp, nullptr)) old->dispose();
+    _startup = _sequenceFactory ? _sequenceFactory() : std::make_shared<app::Startup>();
+    if (!_startup) return;
+    _startupSubscriptions.listen(*_startup, app::Startup::EVENT_COMPLETE,
+                                 platform::guarded(*this, [this](platform::Event& e) {
+                                     auto* navigator = e.dataAs<std::shared_ptr<navigator::ScreenNavigator>>();
+                                     if (navigator) _onStartup(*navigator);
+                                 }));
+    _startupSubscriptions.listenOnce(*_startup, app::Startup::EVENT_DISPOSE_SPLASH,
+                                     platform::guarded(*this, [this](platform::Event&) { _removeSplash(); }));
+    // It begins its work when it reaches the stage.
+    addChild(_startup);
+}
+
+void Dispatcher::disposeStartup()
+{
+    _startupSubscriptions.clear();
+    auto sequence = std::exchange(_startup, nullptr);
+    if (!sequence) return;
+    if (auto startup = std::dynamic_pointer_cast<app::Startup>(sequence)) {
+        if (auto kol = startup->releaseApp()) _kolApp = std::move(kol);
+    }
+    if (sequence->parent()) {
+        sequence->removeFromParent(true);
+    } else {
+        sequence->dispose();
+    }
 }
 
 void Dispatcher::_scaleSplash()
@@ -80,6 +119,7 @@ void Dispatcher::_onStartup(std::shared_ptr<navigator::ScreenNavigator> navigato
         navigator->dispose();
         return;
     }
+    disposeStartup();
     if (_screenNavigator && _screenNavigator != navigator) _screenNavigator->removeFromParent(true);
     _screenNavigator = std::move(navigator);
     _navigatorSubscription.clear();
@@ -95,6 +135,7 @@ void Dispatcher::draw()
 {
     if (!_isDrawable()) return;
     _scaleSplash();
+    if (auto startup = std::dynamic_pointer_cast<app::Startup>(_startup)) startup->draw();
     const auto popups = _popups;
     for (const auto& p : popups) p->draw();
     application::screen::Dispatcher::draw();
@@ -103,6 +144,7 @@ void Dispatcher::draw()
 void Dispatcher::stop()
 {
     if (!_isStopable()) return;
+    disposeStartup();
     _navigatorSubscription.clear();
     if (auto nav = std::exchange(_screenNavigator, nullptr)) {
         if (nav->parent()) {
@@ -121,7 +163,17 @@ void Dispatcher::stop()
 //   "pdf"       the PDF reader's answer, for files of the build and temp
 //               folders only.
 // With any source:
-//   "market-selection"  handed to the navigator when there is one; false.
+//   "market-selection"  handed to the navigator when there is one; false;
+//   "build-package-configurator"  the package dialog for "market" and
+//               "language" when the parameters name both, else for the
+//               valid installed catalogue's; true when it was pushed;
+//   "build-package-installation"  the installation dialog for "market",
+//               "language" and the list "packages-selected"; true when pushed;
+//   "remove-build"  the removal dialog when a catalogue record exists; false.
+// Content files and server replies reach the catalogue rows, so their
+// parameters are checked first (screen/CatalogueParameters.h): anything of
+// the wrong kind, empty or of a form the catalogue API never sends pushes
+// nothing and answers false, and so does a dialog that refuses to be made.
 // Every other type, and the types above without a source: false.
 bool Dispatcher::intent(Intent& i)
 {
@@ -151,7 +203,49 @@ bool Dispatcher::intent(Intent& i)
         if (_screenNavigator) _screenNavigator->intent(i);
         return false;
     }
+    if (type == "build-package-configurator") {
+        std::optional<MarketLanguage> target;
+        if (hasMarketAndLanguage(m->parameters.get())) {
+            target = marketAndLanguage(m->parameters.get());
+        } else if (auto* kol = app::KolApp::instance(); kol && kol->build() && kol->build()->isValid()) {
+            target = marketAndLanguage(kol->build()->market, kol->build()->language);
+        }
+        if (!target) return false;
+        return pushCatalogueDialog(i, [&] {
+            return std::make_shared<popup::BuildPackagePopup>(target->market, target->language);
+        });
+    }
+    if (type == "build-package-installation") {
+        auto target = marketAndLanguage(m->parameters.get());
+        auto packages = selectedPackages(m->parameters.get());
+        if (!target || !packages) return false;
+        return pushCatalogueDialog(i, [&] {
+            return std::make_shared<popup::BuildInstallPopup>(target->market, target->language, *packages);
+        });
+    }
+    if (type == "remove-build") {
+        auto* kol = app::KolApp::instance();
+        if (kol && kol->build()) pushCatalogueDialog(i, [] { return std::make_shared<popup::RemoveBuildPopup>(); }, false);
+        return false;
+    }
     return false;
+}
+
+bool Dispatcher::pushCatalogueDialog(Intent& i, const std::function<std::shared_ptr<PopupBase>()>& make, bool success)
+{
+    std::shared_ptr<PopupBase> dialog;
+    try {
+        dialog = make();
+    } catch (const std::exception&) {
+        // A dialog that cannot use what it was given is not shown; the tap
+        // that asked for it goes no further.
+        return false;
+    }
+    if (!dialog) return false;
+    pushPopup(dialog);
+    if (success)
+        i.dispatchEventWith(Intent::EVENT_SUCCESS, false, std::static_pointer_cast<platform::display::DisplayObject>(dialog));
+    return true;
 }
 
 // ---------------------------------------------------------------- popups
@@ -246,7 +340,7 @@ void Dispatcher::_removeSplash(bool instant)
     if (!_splash) return;
     auto splash = _splash;
     Juggler::main().removeTweens(splash.get());
-    auto finish = [this, splash] {
+    auto finish = [this, splash, instant] {
         if (_splash != splash) return;
         if (splash->texture()) splash->texture()->dispose();
         if (splash->stage()) {
@@ -255,6 +349,7 @@ void Dispatcher::_removeSplash(bool instant)
             splash->dispose();
         }
         _splash.reset();
+        if (!instant) dispatchEventWith(EVENT_FIRST_SCREEN);
     };
     if (instant) {
         finish();
@@ -274,12 +369,14 @@ void Dispatcher::dispose()
     // pop-up layer until the display engine goes.
     _dialogSubscriptions.clear();
     _popups.clear();
+    disposeStartup();
     application::screen::component::ContextMenu::disposeAll();
     _navigatorSubscription.clear();
     if (auto nav = std::exchange(_screenNavigator, nullptr)) nav->dispose();
     _themeSubscription.clear();
     if (auto theme = std::exchange(_velmoTheme, nullptr)) theme->dispose();
     _theme.reset();
+    if (auto kol = std::exchange(_kolApp, nullptr)) kol->dispose();
     if (auto* kol = app::KolApp::instance()) kol->dispose();
     application::screen::Dispatcher::dispose();
 }

@@ -5,11 +5,16 @@
 #include "platform/core/Subscriptions.h"
 #include "screen/popup/PopupBase.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform::display {
 class Image;
+}
+
+namespace app {
+class KolApp;
 }
 
 namespace screen::theme {
@@ -29,8 +34,19 @@ class Intent;
 // start-up runs, receives the screen navigator, routes every Intent of the
 // app by its type, and keeps the popup stack over the navigator.
 //
-// Children, bottom to top: the navigator, the splash, the full-screen
-// popups in stack order. Dialogs live in the stage's pop-up layer.
+// Children, bottom to top: the navigator, the splash, the start-up
+// sequence (app::Startup; it shows the market screen when no catalogue is
+// installed), the full-screen popups in stack order. Dialogs live in the
+// stage's pop-up layer.
+//
+// Every start makes a new start-up sequence (a previous one, and the app
+// object it made, are disposed first). Its "complete" hands the navigator
+// over (_onStartup), its "dispose-splash" fades the splash once; stop() and
+// dispose() dispose it. The app object the sequence made is taken over from
+// it whenever the root lets the sequence go, and disposed with the root.
+//
+// "first-screen" (no data) is sent once the splash has faded out, so the
+// first screen a user sees stands alone on the stage.
 //
 // Popup stack: only the top popup is started. A full-screen popup fades in
 // over 0.25 s (the one below is hidden when that ends); popping it fades it
@@ -41,14 +57,21 @@ class Dispatcher : public application::screen::Dispatcher, public popup::PopupOw
 public:
     static constexpr double POPUP_FADE = 0.25;
     static constexpr double SPLASH_FADE = 0.5;
+    static constexpr const char* EVENT_FIRST_SCREEN = "first-screen";
 
-    // `splash` makes the start-up picture the root shows at start.
-    explicit Dispatcher(application::core::Boot::PictureFactory splash = {});
+    // Makes the start-up sequence of a start.
+    using SequenceFactory = std::function<std::shared_ptr<platform::display::DisplayObject>()>;
+
+    // `splash` makes the start-up picture the root shows at start;
+    // `sequence` the start-up sequence (app::Startup when unset).
+    explicit Dispatcher(application::core::Boot::PictureFactory splash = {}, SequenceFactory sequence = {});
     ~Dispatcher() override;
 
     // None before the start-up hands one over, and after stop() or dispose().
     const std::shared_ptr<navigator::ScreenNavigator>& screenNavigatior() const { return _screenNavigator; }
     const std::shared_ptr<theme::VelmoTheme>& theme() const { return _velmoTheme; }
+    // The running start-up sequence, or none.
+    const std::shared_ptr<platform::display::DisplayObject>& startup() const { return _startup; }
 
     void start() override;
     void stop() override;
@@ -81,6 +104,17 @@ protected:
 private:
     void _scaleSplash();
     bool removeEntry(popup::PopupBase& leaving);
+    // Takes the app object over from the sequence and disposes the sequence.
+    void disposeStartup();
+    // Makes a catalogue dialog and pushes it, with "success" on the intent
+    // unless told otherwise; false when it could not be made.
+    bool pushCatalogueDialog(Intent& intent, const std::function<std::shared_ptr<popup::PopupBase>()>& make,
+                             bool success = true);
+
+    SequenceFactory _sequenceFactory;
+    std::shared_ptr<platform::display::DisplayObject> _startup;
+    std::shared_ptr<app::KolApp> _kolApp;
+    platform::Subscriptions _startupSubscriptions;
 
     application::core::Boot::PictureFactory _splashFactory;
     std::shared_ptr<navigator::ScreenNavigator> _screenNavigator;

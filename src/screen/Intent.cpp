@@ -17,9 +17,28 @@ bool Intent::valid() const
     return _model && _model->type && !_model->type->empty();
 }
 
+namespace {
+
+Intent::DispatchObserver& observer()
+{
+    static Intent::DispatchObserver watching;
+    return watching;
+}
+
+} // namespace
+
+Intent::DispatchObserver Intent::setDispatchObserver(DispatchObserver next)
+{
+    return std::exchange(observer(), std::move(next));
+}
+
 bool Intent::dispatch()
 {
     if (!valid()) return false;
+    if (const DispatchObserver watching = observer()) {
+        auto pin = lifeline().pin();
+        if (const auto answer = watching(*this)) return *answer;
+    }
     auto* app = application::core::Application::instance();
     if (!app) return false;
     auto root = std::dynamic_pointer_cast<Dispatcher>(app->dispatcher());

@@ -4,6 +4,7 @@
 #include "platform/core/EventDispatcher.h"
 
 #include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,13 @@ public:
     std::optional<std::string> title() const;
     // True only for the boolean true under "immediate".
     bool immediate() const;
+
+    // Sees every valid intent that dispatch() would hand to the screen root,
+    // before the root does; a value it answers is dispatch()'s answer and
+    // the root does not see the intent. For tools and tests that stand in
+    // for routes or record what is dispatched. Answers the previous one.
+    using DispatchObserver = std::function<std::optional<bool>(Intent&)>;
+    static DispatchObserver setDispatchObserver(DispatchObserver observer);
 
     // Drops the model and the data, then the listeners.
     void dispose() override;

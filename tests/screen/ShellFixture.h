@@ -15,6 +15,7 @@
 #include "model/template/ModelTemplateBase.h"
 #include "platform/core/ManualClock.h"
 #include "platform/display/Image.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
 #include "platform/display/TouchProcessor.h"
@@ -176,9 +177,11 @@ protected:
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
                                           {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
                                           {"device", {{"family", family}, {"type", "tablet"}}}};
+        // The shell's tests make their own app object: the start-up sequence
+        // stands in as an empty container.
         boot->ScreenDispatcher = [this]() -> std::shared_ptr<application::screen::Dispatcher> {
             if (makeRoot) return makeRoot();
-            return std::make_shared<screen::Dispatcher>(splashPicture());
+            return std::make_shared<screen::Dispatcher>(splashPicture(), emptySequence());
         };
         native->resize(width, height);
         ASSERT_TRUE(testsupport::pumpUntil([this] { return root().state() == "run"; }));
@@ -186,6 +189,13 @@ protected:
             kol = std::make_shared<app::KolApp>();
             copyCatalogue();
         }
+    }
+
+    // A start-up sequence that does nothing, for roots over the test's own
+    // app object.
+    static screen::Dispatcher::SequenceFactory emptySequence()
+    {
+        return [] { return std::make_shared<platform::display::Sprite>(); };
     }
 
     static application::core::Boot::PictureFactory splashPicture()

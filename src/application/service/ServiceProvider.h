@@ -45,6 +45,8 @@ public:
     // Unregisters a service, killing it when it is the running one.
     void remove(const std::shared_ptr<Service>& service);
     bool has(const std::shared_ptr<Service>& service) const;
+    // The registered services, in the order they were added.
+    const std::vector<std::shared_ptr<Service>>& services() const { return _services; }
 
     // Stops, kills the running service and drops every registration. Final.
     void dispose() override;

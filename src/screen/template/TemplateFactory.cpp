@@ -11,6 +11,7 @@
 #include "screen/Intent.h"
 #include "screen/template/TemplateBase.h"
 #include "screen/template/content/TemplateContent.h"
+#include "screen/template/market/TemplateMarket.h"
 
 #include <exception>
 #include <iostream>
@@ -38,7 +39,7 @@ TemplateFactory::Constructor make()
 
 TemplateFactory::MarketConstructor& market()
 {
-    static TemplateFactory::MarketConstructor construct;
+    static TemplateFactory::MarketConstructor construct = [] { return std::make_shared<TemplateMarket>(); };
     return construct;
 }
 

@@ -50,8 +50,9 @@ public:
     // Replaces the constructor of the named row and answers the one it held
     // (std::invalid_argument for a name that is no row).
     static Constructor setConstructor(std::string_view rowName, Constructor construct);
-    // The market template's constructor (made without a model or sizes);
-    // unset, "market-selection" yields no template. Answers the previous one.
+    // The market template's constructor (made without a model or sizes),
+    // TemplateMarket unless replaced; unset, "market-selection" yields no
+    // template. Answers the previous one.
     static MarketConstructor setMarketConstructor(MarketConstructor construct);
 
     // "market-selection": the market template; any other type: getByUrl of

@@ -65,7 +65,7 @@ protected:
     {
         ShellFixture::SetUp();
         makeRoot = [this] {
-            recorder = std::make_shared<RecordingRoot>(splashPicture());
+            recorder = std::make_shared<RecordingRoot>(splashPicture(), emptySequence());
             return recorder;
         };
         start();
