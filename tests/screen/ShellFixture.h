@@ -126,6 +126,9 @@ protected:
     std::shared_ptr<app::KolApp> kol;
     // Whether templates made by the factory announce "ready".
     bool templatesAnnounceReady = true;
+    // The run configuration's debug switch and custom values for start().
+    bool debugConfig = false;
+    platform::Value customConfig = platform::Value::object();
     std::vector<std::weak_ptr<ProbeTemplate>> made;
     std::vector<screen::tmpl::TemplateFactory::Constructor> savedRows;
 
@@ -172,7 +175,7 @@ protected:
         runtime.setResolution(int(width), int(height));
         boot = std::make_unique<application::core::Boot>(native);
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
-                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
+                                          {"configuration", {{"debug", debugConfig}, {"custom", customConfig}}},
                                           {"device", {{"family", family}, {"type", "tablet"}}}};
         boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(splashPicture()); };
         native->resize(width, height);

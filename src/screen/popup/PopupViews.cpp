@@ -43,16 +43,20 @@ std::string errorText(const std::string& key, const std::string& extraKey, const
     return text;
 }
 
-std::shared_ptr<platform::ui::Label> makeCentredErrorLabel(double areaWidth, double areaHeight, const std::string& text)
+std::shared_ptr<platform::ui::Label> makeErrorLabel(double areaWidth, const std::string& text)
 {
     auto theme = VelmoTheme::current();
     if (!theme) return nullptr;
     auto label = theme->getLabelContentBold(true);
     label->setWidth(areaWidth);
     label->setText(text);
-    label->validate();
-    label->setY(roundHalfUp((areaHeight - label->height()) / 2));
     return label;
+}
+
+void centreVertically(platform::ui::Label& label, double areaHeight)
+{
+    label.validate();
+    label.setY(roundHalfUp((areaHeight - label.height()) / 2));
 }
 
 } // namespace screen::popup

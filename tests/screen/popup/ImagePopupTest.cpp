@@ -109,7 +109,9 @@ TEST_F(ImagePopupTest, AnUnreadablePictureShowsTheErrorText)
         EXPECT_EQ(popup->errorLabel()->width(), area->explicitWidth());
         EXPECT_EQ(popup->errorLabel()->y(),
                   std::round((area->explicitHeight() - popup->errorLabel()->height()) / 2));
-        if (source == corrupt) ASSERT_TRUE(platform::display::writeStagePng(stage(), pngOut("image-popup-error.png")));
+        if (source == corrupt) {
+            ASSERT_TRUE(platform::display::writeStagePng(stage(), pngOut("image-popup-error.png")));
+        }
         root().popPopup(*popup);
         frames(300);
     }
