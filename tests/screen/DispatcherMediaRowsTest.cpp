@@ -14,7 +14,6 @@ using namespace shelltest;
 
 namespace {
 
-const std::string MP4_HEAD = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(100, '\0');
 const std::string WEBM_HEAD = std::string("\x1A\x45\xDF\xA3", 4) + std::string(100, '\0');
 
 class MediaRowsTest : public ShellFixture {

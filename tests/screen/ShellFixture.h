@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -106,6 +107,16 @@ inline void writeText(const std::string& path, const std::string& text)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// Where the tests' headless pictures go to be looked at: next to the test
+// program.
+inline QString pngOut(const QString& name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+// The start of an MP4 file: its "ftyp" box.
+inline const std::string MP4_HEAD = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(100, '\0');
 
 inline void writePicture(const std::string& path, int width, int height, QRgb color)
 {

@@ -27,7 +27,6 @@ using screen::theme::VelmoTheme;
 
 namespace {
 
-constexpr double POPUP_WIDTH_OF_STAGE = 0.37;
 constexpr double BUTTON_WIDTH = 0.7;
 constexpr std::uint32_t COLOR_HEADLINE = 0x333333;
 constexpr std::uint32_t COLOR_WRONG = 0xFF0000;
@@ -42,13 +41,7 @@ application::core::Application* application()
 ModeTogglePreviewPopup::ModeTogglePreviewPopup(double popupWidth, double popupHeight, double scale)
     : DialogPopup(popupWidth, popupHeight, scale)
 {
-    if (std::isnan(this->popupWidth)) {
-        auto* app = application();
-        if (app && app->stage()) {
-            this->popupWidth =
-                roundHalfUp(std::max(app->stage()->stageWidth(), app->stage()->stageHeight()) * POPUP_WIDTH_OF_STAGE);
-        }
-    }
+    if (std::isnan(this->popupWidth)) this->popupWidth = dialogWidthOfStage();
     _forceSizeByPopupHeight = true;
     paddingLeft = paddingRight = paddingTop = scaled(20, this->scale);
     paddingBottom = scaled(10, this->scale);
@@ -79,8 +72,7 @@ double ModeTogglePreviewPopup::innerWidth() const
 
 void ModeTogglePreviewPopup::_initialize()
 {
-    if (std::isnan(popupWidth) && stage())
-        popupWidth = roundHalfUp(std::max(stage()->stageWidth(), stage()->stageHeight()) * POPUP_WIDTH_OF_STAGE);
+    if (std::isnan(popupWidth)) popupWidth = dialogWidthOfStage(stage());
     DialogPopup::_initialize();
     _headline = std::make_shared<platform::ui::Label>();
     if (auto theme = VelmoTheme::current())

@@ -34,7 +34,6 @@ using screen::theme::VelmoTheme;
 
 namespace {
 
-constexpr double POPUP_WIDTH_OF_STAGE = 0.37;
 constexpr std::uint32_t COLOR_HEADLINE = 0x333333;
 constexpr std::uint32_t COLOR_ERROR = 0xFF0000;
 constexpr std::uint32_t COLOR_COPY = 0x666666;
@@ -110,13 +109,7 @@ OnlineFilePopup::OnlineFilePopup(const Kind& kind, std::string sourceUrl, double
                                  double scale)
     : DialogPopup(popupWidth, popupHeight, scale), _kind(kind), _sourceUrl(std::move(sourceUrl))
 {
-    if (std::isnan(this->popupWidth)) {
-        auto* app = application::core::Application::instance();
-        if (app && app->stage()) {
-            this->popupWidth =
-                roundHalfUp(std::max(app->stage()->stageWidth(), app->stage()->stageHeight()) * POPUP_WIDTH_OF_STAGE);
-        }
-    }
+    if (std::isnan(this->popupWidth)) this->popupWidth = dialogWidthOfStage();
     _forceSizeByPopupHeight = true;
     paddingLeft = paddingRight = paddingTop = paddingBottom = scaled(20, this->scale);
     if (auto* kol = app::KolApp::instance()) _targetFile = targetFor(kol->directoryTemp(), _kind.folder, _sourceUrl);
@@ -126,8 +119,7 @@ OnlineFilePopup::~OnlineFilePopup() = default;
 
 void OnlineFilePopup::_initialize()
 {
-    if (std::isnan(popupWidth) && stage())
-        popupWidth = roundHalfUp(std::max(stage()->stageWidth(), stage()->stageHeight()) * POPUP_WIDTH_OF_STAGE);
+    if (std::isnan(popupWidth)) popupWidth = dialogWidthOfStage(stage());
     DialogPopup::_initialize();
     const double s = scale;
     const double inner = roundHalfUp(popupWidth - paddingLeft - paddingRight);

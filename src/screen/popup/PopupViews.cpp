@@ -4,9 +4,13 @@
 #include "application/core/Application.h"
 #include "application/core/Configuration.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/ui/Label.h"
 #include "screen/ScreenMath.h"
 #include "screen/theme/VelmoTheme.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace screen::popup {
 
@@ -20,6 +24,16 @@ std::shared_ptr<platform::display::MovieClip> makeCentredLoader(double areaWidth
     loader->setScale(theme->scale());
     loader->setPosition(roundHalfUp((areaWidth - loader->width()) / 2), roundHalfUp((areaHeight - loader->height()) / 2));
     return loader;
+}
+
+double dialogWidthOfStage(const platform::display::Stage* stage)
+{
+    if (!stage) {
+        auto* app = application::core::Application::instance();
+        stage = app ? app->stage() : nullptr;
+    }
+    if (!stage) return std::numeric_limits<double>::quiet_NaN();
+    return roundHalfUp(std::max(stage->stageWidth(), stage->stageHeight()) * 0.37);
 }
 
 bool debugBuild()

@@ -5,7 +5,8 @@
 
 namespace platform::display {
 class MovieClip;
-}
+class Stage;
+} // namespace platform::display
 
 namespace platform::ui {
 class Label;
@@ -29,6 +30,10 @@ std::string errorText(const std::string& key, const std::string& extraKey = {}, 
 std::shared_ptr<platform::ui::Label> makeErrorLabel(double areaWidth, const std::string& text);
 // Measures the label and places it at the area's vertical centre (rounded).
 void centreVertically(platform::ui::Label& label, double areaHeight);
+
+// The width of the small dialogs: the longer side of the stage (the
+// application's when none is given) times 0.37, rounded; NaN without a stage.
+double dialogWidthOfStage(const platform::display::Stage* stage = nullptr);
 
 // Whether the run configuration's debug switch is on.
 bool debugBuild();

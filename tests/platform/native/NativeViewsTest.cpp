@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
@@ -124,7 +127,22 @@ TEST_F(NativeViewsTest, ThePlayerPlaysAVideoOfItsBaseFolder)
     player->load("build/video/test.mp4");
     ASSERT_TRUE(testsupport::pumpUntil([&] { return events.count("canPlay") == 1; }, 20000));
     EXPECT_NEAR(player->duration(), 1.0, 0.2);
+    // The frames reach the view in the window: the test source's colours.
+    auto* qt = dynamic_cast<QtVideoPlayerView*>(player.get());
+    QImage shot;
+    QObject::connect(qt->widget()->videoSink(), &QVideoSink::videoFrameChanged, qt->widget(),
+                     [&shot](const QVideoFrame& frame) { shot = frame.toImage(); });
     player->play();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !events.times.empty() && events.times.back() > 0.3; }, 20000));
+    ASSERT_FALSE(shot.isNull());
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); y += 8) {
+        for (int x = 0; x < shot.width(); x += 8) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.saturation() > 80 && c.value() > 80) ++coloured;
+        }
+    }
+    EXPECT_GT(coloured, 20) << "no picture in the player view";
     ASSERT_TRUE(testsupport::pumpUntil([&] { return events.count("end") == 1; }, 20000));
     EXPECT_GE(events.count("play"), 1);
     EXPECT_FALSE(events.times.empty());

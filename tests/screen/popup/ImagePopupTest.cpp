@@ -9,18 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 
 using namespace shelltest;
 using screen::popup::ImagePopup;
 
 namespace {
-
-QString pngOut(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
 
 class ImagePopupTest : public ShellFixture {
 protected:

@@ -10,18 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 
 using namespace shelltest;
 using screen::popup::ModeTogglePreviewPopup;
 
 namespace {
-
-QString pngOut(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
 
 constexpr const char* CODE = "qx7m2k9p";
 

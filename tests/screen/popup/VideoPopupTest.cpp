@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 
 using namespace shelltest;
 using screen::popup::VideoPopup;
@@ -19,13 +17,6 @@ using testsupport::native::FakeNativeViews;
 using testsupport::native::ScriptedVideoPlayer;
 
 namespace {
-
-QString pngOut(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
-const std::string MP4_HEAD = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(100, '\0');
 
 class VideoPopupTest : public ShellFixture {
 protected:

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 
 using namespace shelltest;
 using screen::popup::WebviewPopup;
@@ -22,11 +20,6 @@ using testsupport::native::FakeNativeViews;
 using testsupport::native::RecordingWebView;
 
 namespace {
-
-QString pngOut(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
 
 class WebviewPopupTest : public ShellFixture {
 protected:
