@@ -16,6 +16,7 @@
 #include "platform/native/QtNativeViews.h"
 #include "platform/net/CertificateFile.h"
 #include "platform/net/HttpClient.h"
+#include "platform/runtime/DesktopRuntime.h"
 
 #include <QApplication>
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
 
     // Web pages and videos of the popups show in the window's native-view layer.
     platform::native::QtNativeViews nativeViews(&host.window());
+    // The system video player of the desktop is the platform's own, in the
+    // window; no video goes to the desktop's default application.
+    host.runtime().setVideoPlayer([&nativeViews](const std::string& path) { return nativeViews.playVideo(path); });
 
     // The entry object listens for the invocation, so it comes first.
     Main entry(std::make_shared<application::core::DisplayWindowStage>(host.window()));

@@ -33,7 +33,7 @@ bool VideoLauncher::play(const std::string& source)
         const auto path = platform::file::toNativePath(source);
         if (!path || !platform::file::exists(*path) || platform::file::isDirectory(*path)) return false;
         if (!isVideo(*path)) return false;
-        return platform::Runtime::current().openFile(*path);
+        return platform::Runtime::current().playVideo(*path);
     } catch (const std::exception&) {
         return false;
     }

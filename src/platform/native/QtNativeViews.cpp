@@ -2,6 +2,7 @@
 
 #include "platform/display/DisplayWindow.h"
 #include "platform/native/QtVideoPlayerView.h"
+#include "platform/native/QtVideoPlayerWindow.h"
 #include "platform/native/QtWebView.h"
 
 #include <QtGlobal>
@@ -18,6 +19,11 @@ QtNativeViews::~QtNativeViews() = default;
 void QtNativeViews::selectMediaBackend()
 {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+bool QtNativeViews::playVideo(const std::string& path)
+{
+    return QtVideoPlayerWindow::play(_window.data(), path) != nullptr;
 }
 
 std::shared_ptr<WebView> QtNativeViews::createWebView()

@@ -23,6 +23,10 @@ public:
     std::shared_ptr<VideoPlayerView> createVideoPlayer(const QRectF& viewPort, double viewPortScale,
                                                        const std::string& baseDirectory) override;
 
+    // The desktop's system video player: the file over the whole stage until
+    // it ends (QtVideoPlayerWindow); false for a file that cannot be read.
+    bool playVideo(const std::string& path);
+
     // Selects the ffmpeg back-end of Qt Multimedia unless QT_MEDIA_BACKEND is
     // set; before the first player is made.
     static void selectMediaBackend();

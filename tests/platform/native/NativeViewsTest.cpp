@@ -3,6 +3,7 @@
 #include "platform/display/DisplayWindow.h"
 #include "platform/native/QtNativeViews.h"
 #include "platform/native/QtVideoPlayerView.h"
+#include "platform/native/QtVideoPlayerWindow.h"
 #include "platform/native/QtWebView.h"
 #include "support/EventLoop.h"
 
@@ -147,6 +148,25 @@ TEST_F(NativeViewsTest, ThePlayerPlaysAVideoOfItsBaseFolder)
     EXPECT_GE(events.count("play"), 1);
     EXPECT_FALSE(events.times.empty());
     player->dispose();
+}
+
+TEST_F(NativeViewsTest, TheDesktopsVideoPlayerCoversTheStageUntilTheEnd)
+{
+    QtNativeViews views(window.get());
+    EXPECT_FALSE(views.playVideo(dir.filePath("missing.mp4").toStdString()));
+    EXPECT_FALSE(views.playVideo(dir.path().toStdString())) << "a folder";
+    if (std::string(KOL_TEST_VIDEO).empty()) GTEST_SKIP() << "no ffmpeg tool to make the test video";
+    const std::string file = copyVideo("clip.mp4");
+    auto* shown = platform::native::QtVideoPlayerWindow::play(window.get(), file);
+    ASSERT_NE(shown, nullptr);
+    QPointer<platform::native::QtVideoPlayerWindow> player = shown;
+    EXPECT_TRUE(window->hasNativeView(shown));
+    // The whole stage of 2048 x 1536 at the window's view scale of 0.5.
+    EXPECT_EQ(shown->geometry(), QRect(0, 0, 1024, 768));
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }, 20000)) << "gone at the end of the video";
 }
 
 TEST_F(NativeViewsTest, APathLeavingTheBaseFolderIsNotLoaded)
