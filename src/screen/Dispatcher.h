@@ -103,6 +103,8 @@ protected:
 
 private:
     void _scaleSplash();
+    // The rows of the media and web types (source not empty).
+    bool mediaIntent(Intent& intent);
     bool removeEntry(popup::PopupBase& leaving);
     // Takes the app object over from the sequence and disposes the sequence.
     void disposeStartup();

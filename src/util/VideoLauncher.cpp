@@ -14,10 +14,13 @@ namespace util {
 namespace {
 
 // Catalogue files are downloaded; only a video goes to the platform, so a
-// program or launcher file in the catalogue is never started this way.
+// program or launcher file in the catalogue is never started this way. The
+// platform picks the program by the file's name, so the name decides: a
+// script named like a video by its content would still be run as a script.
 bool isVideo(const std::string& path)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
     return type.name().startsWith(QLatin1String("video/"));
 }
 
@@ -30,7 +33,7 @@ bool VideoLauncher::play(const std::string& source)
         const auto path = platform::file::toNativePath(source);
         if (!path || !platform::file::exists(*path) || platform::file::isDirectory(*path)) return false;
         if (!isVideo(*path)) return false;
-        return platform::Runtime::current().openFile(*path);
+        return platform::Runtime::current().playVideo(*path);
     } catch (const std::exception&) {
         return false;
     }

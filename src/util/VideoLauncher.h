@@ -4,8 +4,9 @@
 
 namespace util {
 
-// Hands a local video file to the platform's own player (the runtime opens
-// it with the default application for its type).
+// Hands a local video file to the platform's own player (the runtime's
+// playVideo: the system player on a device, the platform's player window on
+// the desktop).
 class VideoLauncher final {
 public:
     // source: an absolute path or a file URL. Answers true when the platform

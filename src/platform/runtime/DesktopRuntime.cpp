@@ -136,6 +136,13 @@ bool DesktopRuntime::openFile(const std::string& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+bool DesktopRuntime::playVideo(const std::string& path)
+{
+    if (!_videoPlayer) return false;
+    auto player = _videoPlayer;
+    return player(path);
+}
+
 std::vector<NetworkInterfaceInfo> DesktopRuntime::networkInterfaces() const
 {
     std::vector<NetworkInterfaceInfo> out;

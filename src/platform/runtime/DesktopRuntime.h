@@ -36,6 +36,11 @@ public:
 
     bool openUrl(const std::string& url) override;
     bool openFile(const std::string& path) override;
+    // The player set with setVideoPlayer; without one every video is
+    // refused. A video is never handed to the desktop's default application,
+    // which might run a file that only claims to be one.
+    bool playVideo(const std::string& path) override;
+    void setVideoPlayer(std::function<bool(const std::string&)> player) { _videoPlayer = std::move(player); }
     std::vector<NetworkInterfaceInfo> networkInterfaces() const override;
     void setKeepAwake(bool keepAwake) override;
 
@@ -54,6 +59,7 @@ private:
     std::unique_ptr<QObject> _filter;
     std::vector<QMetaObject::Connection> _connections;
     std::function<void()> _backAction;
+    std::function<bool(const std::string&)> _videoPlayer;
 };
 
 // Reads the launch arguments, skipping the program name.

@@ -99,6 +99,10 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
     // Opens a local file with its default application; false when refused.
     virtual bool openFile(const std::string& path) = 0;
+    // Plays a local video in the system's video player; false when refused.
+    // Unless a runtime has a player of its own, that is the file's default
+    // application.
+    virtual bool playVideo(const std::string& path) { return openFile(path); }
     virtual std::vector<NetworkInterfaceInfo> networkInterfaces() const = 0;
 
     // Activation

@@ -103,3 +103,19 @@ TEST_F(DesktopRuntimeTest, EscapeIsTheBackKeyAndACancelledOneStopsThere)
     EXPECT_EQ(seen, std::vector<Key>{Key::Enter});
     EXPECT_EQ(window.keys, (std::vector<int>{Qt::Key_A, Qt::Key_Return}));
 }
+
+TEST_F(DesktopRuntimeTest, VideosGoOnlyToThePlayerItWasGiven)
+{
+    DesktopRuntime rt(options());
+    EXPECT_FALSE(rt.playVideo("/some/clip.mp4")) << "never the default application";
+    std::vector<std::string> played;
+    bool accept = true;
+    rt.setVideoPlayer([&](const std::string& path) {
+        played.push_back(path);
+        return accept;
+    });
+    EXPECT_TRUE(rt.playVideo("/some/clip.mp4"));
+    accept = false;
+    EXPECT_FALSE(rt.playVideo("/some/other.mp4"));
+    EXPECT_EQ(played, (std::vector<std::string>{"/some/clip.mp4", "/some/other.mp4"}));
+}
