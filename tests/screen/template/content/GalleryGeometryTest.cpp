@@ -174,7 +174,7 @@ TEST(GalleryGeometryTest, PicturesShrinkIntoTheirAreaAndCentre)
         Box expected;
     } cases[] = {
         {"fits: kept and centred", 100, 50, {450, 175, 100, 50}},
-        {"too wide", 2000, 400, {0, 150, 1000, 200}},
+        {"too wide", 2000, 400, {0, 100, 1000, 200}},
         {"too high", 200, 800, {450, 0, 100, 400}},
         {"both", 4000, 800, {0, 100, 1000, 200}},
     };
