@@ -69,6 +69,11 @@ void Screen::setScreenSize(double width, double height)
     _screenHeight = std::isnan(height) ? (stage ? stage->stageHeight() : 0.0) : roundHalfUp(height);
 }
 
+void Screen::setScreenHeight(double height)
+{
+    _screenHeight = std::isnan(height) ? height : roundHalfUp(height);
+}
+
 Screen::~Screen()
 {
     detachKeys();

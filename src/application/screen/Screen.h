@@ -66,6 +66,9 @@ public:
     // the templates the factory built): as the constructor takes them, a NaN
     // side from the stage, a given one rounded.
     void setScreenSize(double width, double height);
+    // The height alone, rounded; NaN stays NaN: a screen without a height of
+    // its own, as tall as its content (a content page inside a slide).
+    void setScreenHeight(double height);
     void setScreenScale(double scale) { _scale = scale; }
     // A free label; nothing here sets or reads it.
     std::string screenName;

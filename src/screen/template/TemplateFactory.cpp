@@ -10,6 +10,7 @@
 #include "model/template/slider/ModelTemplateSlider.h"
 #include "screen/Intent.h"
 #include "screen/template/TemplateBase.h"
+#include "screen/template/content/TemplateContent.h"
 
 #include <exception>
 #include <iostream>
@@ -20,9 +21,19 @@ namespace screen::tmpl {
 namespace {
 
 template <class M>
-TemplateFactory::Row row(const char* name)
+TemplateFactory::Row row(const char* name, TemplateFactory::Constructor construct = {})
 {
-    return {name, [](const model::tmpl::ModelTemplateBase& m) { return dynamic_cast<const M*>(&m) != nullptr; }, {}};
+    return {name, [](const model::tmpl::ModelTemplateBase& m) { return dynamic_cast<const M*>(&m) != nullptr; },
+            std::move(construct)};
+}
+
+// The template of a row whose constructor takes the model's own class.
+template <class T, class M>
+TemplateFactory::Constructor make()
+{
+    return [](const TemplateFactory::Model& m) -> std::shared_ptr<TemplateBase> {
+        return std::make_shared<T>(std::dynamic_pointer_cast<M>(m));
+    };
 }
 
 TemplateFactory::MarketConstructor& market()
@@ -42,15 +53,16 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
 {
     using namespace model::tmpl;
     static std::vector<Row> rows{
-        row<content::ModelTemplateContent>("ModelTemplateContent"),
-        row<slider::ModelTemplateSlider>("ModelTemplateSlider"),
+        row<model::tmpl::content::ModelTemplateContent>(
+            "ModelTemplateContent", make<content::TemplateContent, model::tmpl::content::ModelTemplateContent>()),
+        row<model::tmpl::slider::ModelTemplateSlider>("ModelTemplateSlider"),
         row<ModelTemplateProductSearch>("ModelTemplateProductSearch"),
         row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking"),
         row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck"),
         row<ModelTemplateTolvo>("ModelTemplateTolvo"),
-        row<faq::ModelTemplateFaq>("ModelTemplateFaq"),
+        row<model::tmpl::faq::ModelTemplateFaq>("ModelTemplateFaq"),
         row<ModelTemplateNotepad>("ModelTemplateNotepad"),
-        row<slider::ModelTemplateSliderSlide>("ModelTemplateSliderSlide"),
+        row<model::tmpl::slider::ModelTemplateSliderSlide>("ModelTemplateSliderSlide"),
     };
     return rows;
 }
