@@ -9,6 +9,9 @@
 #include "screen/navigator/ContextMenu.h"
 #include "screen/navigator/ScreenNavigator.h"
 #include "screen/template/content/TemplateBlockBase.h"
+#include "screen/template/content/TemplateBlockBlockGallerySliderHorizontal.h"
+#include "screen/template/content/TemplateBlockBlockGallerySliderSelectableHorizontal.h"
+#include "screen/template/content/TemplateBlockImageTiles.h"
 #include "screen/template/content/TemplateBlockLayout.h"
 #include "screen/template/content/TemplateContent.h"
 #include "util/ReadyObserver.h"
@@ -64,10 +67,10 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
         row<blocks::ModelTemplateBlockCopy>("ModelTemplateBlockCopy", {"copy"}, H::None),
         row<blocks::ModelTemplateBlockFondHeadSublineCopy>("ModelTemplateBlockFondHeadSublineCopy",
                                                            {"fond-head-subline-copy"}, H::None),
-        // The galleries' views fill these two rows.
-        row<blocks::ModelTemplateBlockGallerySliderHorizontal>("ModelTemplateBlockGallerySliderHorizontal",
-                                                               {"gallery-slider-horizontal"}, H::PageLessBar),
-        row<blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>(
+        viewRow<TemplateBlockBlockGallerySliderHorizontal, blocks::ModelTemplateBlockGallerySliderHorizontal>(
+            "ModelTemplateBlockGallerySliderHorizontal", {"gallery-slider-horizontal"}, H::PageLessBar),
+        viewRow<TemplateBlockBlockGallerySliderSelectableHorizontal,
+                blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>(
             "ModelTemplateBlockGallerySliderSelectableHorizontal", {"gallery-slider-selectable-horizontal"}, H::None),
         row<blocks::ModelTemplateBlockImageCopy>("ModelTemplateBlockImageCopy",
                                                  {"image-left-copy-right", "image-right-copy-left"}, H::None),
@@ -78,8 +81,8 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
                                                  {"video-left-copy-right", "video-right-copy-left"}, H::None),
         row<blocks::ModelTemplateBlockVideoList>("ModelTemplateBlockVideoList", {"video-list"}, H::None),
         row<blocks::ModelTemplateBlockBrochure>("ModelTemplateBlockBrochure", {"brochure"}, H::None),
-        // The image tiles' view fills this row.
-        row<blocks::ModelTemplateBlockImageTiles>("ModelTemplateBlockImageTiles", {"image-tiles"}, H::None),
+        viewRow<TemplateBlockImageTiles, blocks::ModelTemplateBlockImageTiles>("ModelTemplateBlockImageTiles",
+                                                                                {"image-tiles"}, H::None),
     };
     return rows;
 }

@@ -36,8 +36,7 @@ bool isDraggable(const content::TemplateBlockBase& block)
 {
     const auto& model = block.getModelBase();
     if (!model || !model->meta) return false;
-    const platform::Value* value = model->meta->getParameter({"slide", "dragable"});
-    return value && value->is_boolean() && value->get<bool>();
+    return model->meta->getBool({"slide", "dragable"}).value_or(false);
 }
 
 std::vector<double> ribbonWidths(const std::vector<std::shared_ptr<TemplateSlideNavigatorRibbon>>& ribbons)
@@ -91,7 +90,8 @@ std::size_t TemplateSlideNavigator::addSlide(const std::string& text, std::share
     _slides.push_back(slide);
     slide->owner = this;
     slide->setScreenScale(scale);
-    slide->setSlideWidth(slideWidth);
+    slide->setScreenSize(slideWidth, slideHeight);
+    slide->setScreenHeight(TemplateSlide::NONE);
     slide->setVisible(false);
     _slideSubscriptions.listen(*slide, TemplateSlide::EVENT_SCROLL_ICON, [this](platform::Event&) {
         _viewport->throwTo(platform::ui::Control::NaN, slideHeight);
