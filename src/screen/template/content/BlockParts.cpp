@@ -2,7 +2,8 @@
 
 #include "platform/core/Disposable.h"
 #include "platform/core/Event.h"
-#include "platform/display/GestureManager.h"
+#include "model/base/ModelImage.h"
+#include "platform/display/Image.h"
 #include "platform/display/TapGesture.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollContainer.h"
@@ -10,16 +11,17 @@
 
 namespace screen::tmpl::content::parts {
 
-std::shared_ptr<platform::display::TapGesture> onTap(platform::display::DisplayObject& target,
-                                                     const platform::Disposable& owner, std::function<void()> fn)
+bool hasPicture(const std::shared_ptr<model::base::ModelImage>& image)
 {
-    if (!platform::display::GestureManager::hasCurrent()) return nullptr;
-    auto tap = std::make_shared<platform::display::TapGesture>(target);
-    tap->addEventListener(platform::display::Gesture::EVENT_RECOGNIZED,
-                          platform::makeListener(platform::guarded(owner, [fn = std::move(fn)](platform::Event&) {
-                              fn();
-                          })));
-    return tap;
+    return image && image->getSourceDetail().has_value();
+}
+
+std::shared_ptr<platform::display::Image> pictureImage(const std::shared_ptr<platform::display::Texture>& texture,
+                                                       double scale)
+{
+    auto image = std::make_shared<platform::display::Image>(texture);
+    image->setScale(scale);
+    return image;
 }
 
 void dropTap(std::shared_ptr<platform::display::TapGesture>& tap)

@@ -7,9 +7,13 @@ namespace platform {
 class Disposable;
 }
 namespace platform::display {
-class DisplayObject;
+class Image;
 class TapGesture;
+class Texture;
 } // namespace platform::display
+namespace model::base {
+class ModelImage;
+}
 namespace platform::ui {
 class ScrollContainer;
 }
@@ -20,10 +24,12 @@ class ReadyObserver;
 // Pieces the gallery, tile and slide-show views make alike.
 namespace screen::tmpl::content::parts {
 
-// A single-tap recogniser on the target that runs fn while `owner` lives;
-// null where no gesture manager exists (nothing could be tapped).
-std::shared_ptr<platform::display::TapGesture> onTap(platform::display::DisplayObject& target,
-                                                     const platform::Disposable& owner, std::function<void()> fn);
+// Whether the image has a source for the theme's definition (or "sd").
+bool hasPicture(const std::shared_ptr<model::base::ModelImage>& image);
+// A picture that arrived (texture and the source's scale) as an image.
+std::shared_ptr<platform::display::Image> pictureImage(const std::shared_ptr<platform::display::Texture>& texture,
+                                                       double scale);
+
 // Disposes the recogniser (its listeners go with it) and forgets it.
 void dropTap(std::shared_ptr<platform::display::TapGesture>& tap);
 

@@ -2,7 +2,6 @@
 
 #include "model/base/ModelImage.h"
 #include "platform/core/Disposable.h"
-#include "platform/display/Image.h"
 #include "platform/display/Texture.h"
 
 namespace screen::tmpl::content {
@@ -14,48 +13,44 @@ BlockPicture::~BlockPicture()
     release();
 }
 
-bool BlockPicture::usable(const model::base::ModelImage* image)
+bool BlockPicture::load(const platform::Disposable& owner, const std::shared_ptr<model::base::ModelImage>& image,
+                        DoneFn done)
 {
-    return image && image->getSourceDetail().has_value();
-}
-
-bool BlockPicture::load(const platform::Disposable& owner, const model::base::ModelImage& image, Done done,
-                        Failed failed)
-{
-    const auto detail = image.getSourceDetail();
+    const auto detail = image ? image->getSourceDetail() : std::nullopt;
     if (!detail) return false;
+    _pending = true;
     const double scale = detail->scale;
+    auto life = owner.lifeline();
+    // Both answers come through the owner's lifeline: a disposed block
+    // hears nothing even when its answer was already on its way.
     _ticket = BitmapLoader::load(
         detail->source,
-        platform::guarded(owner,
-                          [this, scale, done = std::move(done)](const BitmapLoader::Bitmap& bitmap) {
-                              _ticket.reset();
-                              _texture = bitmap.texture;
-                              bitmap.image->setScale(scale);
-                              done(bitmap.image);
-                          }),
-        platform::guarded(owner, [this, failed = std::move(failed)] {
-            _ticket.reset();
-            failed();
-        }));
+        [this, life, done, scale](const BitmapLoader::Bitmap& bitmap) {
+            auto pin = life.pin();
+            if (!pin) {
+                if (bitmap.texture) bitmap.texture->dispose();
+                return;
+            }
+            _pending = false;
+            _texture = bitmap.texture;
+            done(_texture, scale);
+        },
+        [this, life, done, scale] {
+            auto pin = life.pin();
+            if (!pin) return;
+            _pending = false;
+            done(nullptr, scale);
+        },
+        true);
     return true;
-}
-
-bool BlockPicture::isPending() const
-{
-    return _ticket && BitmapLoader::isPending(*_ticket);
 }
 
 void BlockPicture::release()
 {
-    if (_ticket) {
-        BitmapLoader::abort(*_ticket);
-        _ticket.reset();
-    }
-    if (_texture) {
-        _texture->dispose();
-        _texture.reset();
-    }
+    if (_pending) BitmapLoader::abort(_ticket);
+    _pending = false;
+    if (_texture) _texture->dispose();
+    _texture.reset();
 }
 
 } // namespace screen::tmpl::content

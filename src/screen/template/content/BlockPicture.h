@@ -4,49 +4,44 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
+namespace model::base {
+class ModelImage;
+}
 namespace platform {
 class Disposable;
 }
 namespace platform::display {
-class Image;
 class Texture;
-} // namespace platform::display
-namespace model::base {
-class ModelImage;
 }
 
 namespace screen::tmpl::content {
 
-// One picture a block view loads for itself: the ticket of its pending load
-// and the texture it owns once the picture has arrived. release() aborts
-// only this load, when it is still pending, and disposes the texture; the
-// callbacks are tied to the owner's life, so nothing reaches a disposed
-// view.
+// One picture a block loads: its ticket while the load is pending and the
+// texture once it has come. The texture is the block's own; release()
+// disposes it and aborts the load if it is still pending (only this one).
 class BlockPicture {
 public:
-    using Done = std::function<void(std::shared_ptr<platform::display::Image>)>;
-    using Failed = std::function<void()>;
+    // texture null: the load failed. scale: the source detail's scale.
+    using DoneFn = std::function<void(const std::shared_ptr<platform::display::Texture>& texture, double scale)>;
 
     BlockPicture() = default;
     BlockPicture(const BlockPicture&) = delete;
     BlockPicture& operator=(const BlockPicture&) = delete;
     ~BlockPicture();
 
-    // Whether the image has a source for the theme's definition (or "sd").
-    static bool usable(const model::base::ModelImage* image);
-
-    // Starts the load of the image's source; the picture arrives as an image
-    // already scaled by the source's scale. False (nothing started) without
-    // a usable source.
-    bool load(const platform::Disposable& owner, const model::base::ModelImage& image, Done done, Failed failed);
-    bool isPending() const;
-    // Aborts the pending load and disposes the texture.
+    // Starts loading the image's source for the theme's definition (or
+    // "sd"); `done` runs once, on the UI thread, only while `owner` lives
+    // and is not disposed. False, with nothing started, when the image is
+    // missing or has no usable source.
+    bool load(const platform::Disposable& owner, const std::shared_ptr<model::base::ModelImage>& image, DoneFn done);
+    bool pending() const { return _pending; }
+    const std::shared_ptr<platform::display::Texture>& texture() const { return _texture; }
     void release();
 
 private:
-    std::optional<application::utils::BitmapLoader::Ticket> _ticket;
+    application::utils::BitmapLoader::Ticket _ticket = 0;
+    bool _pending = false;
     std::shared_ptr<platform::display::Texture> _texture;
 };
 

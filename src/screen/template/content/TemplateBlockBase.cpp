@@ -3,22 +3,12 @@
 #include "application/utils/ScaleUtil.h"
 #include "model/template/content/block/ModelTemplateBlockBase.h"
 #include "screen/ScreenMath.h"
+#include "screen/template/content/BlockKit.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace screen::tmpl::content {
-
-namespace {
-
-// [value x s] through the theme's exact rounding when the value is whole.
-double scaledPadding(double value, double s)
-{
-    if (value == std::floor(value) && std::abs(value) < 1e9) return application::utils::scaled(int(value), s);
-    return roundHalfUp(value * s);
-}
-
-} // namespace
 
 TemplateBlockBase::TemplateBlockBase(TemplateBlockContainer* owner, Model model, double width, double height,
                                      double scale, Paddings presets)
@@ -29,10 +19,10 @@ TemplateBlockBase::TemplateBlockBase(TemplateBlockContainer* owner, Model model,
     setBlockWidthFrom(width);
     if (_model && _model->meta) {
         const auto& meta = *_model->meta;
-        if (auto v = meta.getNumber({"dimension", "pt"})) paddingTop = scaledPadding(*v, scale);
-        if (auto v = meta.getNumber({"dimension", "pb"})) paddingBottom = scaledPadding(*v, scale);
-        if (auto v = meta.getNumber({"dimension", "pl"})) paddingLeft = scaledPadding(*v, scale);
-        if (auto v = meta.getNumber({"dimension", "pr"})) paddingRight = scaledPadding(*v, scale);
+        if (auto v = meta.getNumber({"dimension", "pt"})) paddingTop = scaledDesign(*v, scale);
+        if (auto v = meta.getNumber({"dimension", "pb"})) paddingBottom = scaledDesign(*v, scale);
+        if (auto v = meta.getNumber({"dimension", "pl"})) paddingLeft = scaledDesign(*v, scale);
+        if (auto v = meta.getNumber({"dimension", "pr"})) paddingRight = scaledDesign(*v, scale);
         setBlockWidthFrom(width);
         if (auto v = meta.getNumber({"dimension", "height"})) blockHeight = *v;
     }

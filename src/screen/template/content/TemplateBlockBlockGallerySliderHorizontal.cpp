@@ -5,6 +5,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/TapGesture.h"
 #include "platform/ui/ScrollContainer.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/template/content/BlockParts.h"
 #include "screen/template/content/GalleryGeometry.h"
 #include "screen/template/content/TemplateBlockGallerySliderItem.h"
@@ -82,8 +83,8 @@ void TemplateBlockBlockGallerySliderHorizontal::_initialize()
             _right->setPosition(geometry.rightArrowX, 0);
             _content->addChild(_left);
             _content->addChild(_right);
-            _leftTap = parts::onTap(*_left, *this, [this] { stepLeft(); });
-            _rightTap = parts::onTap(*_right, *this, [this] { stepRight(); });
+            _leftTap = makeTap(*_left, platform::guarded(*this, [this] { stepLeft(); }));
+            _rightTap = makeTap(*_right, platform::guarded(*this, [this] { stepRight(); }));
         }
     }
     _barrier->start();

@@ -4,6 +4,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/TapGesture.h"
 #include "platform/ui/ScrollContainer.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/template/content/BlockParts.h"
 #include "screen/template/content/GalleryGeometry.h"
 #include "screen/template/content/TemplateBlockGallerySliderItem.h"
@@ -75,8 +76,8 @@ void TemplateBlockBlockGallerySliderSelectableHorizontal::_initialize()
             _strip->setHorizontalScrollPolicy(platform::ui::ScrollPolicy::Off);
             _removeArrows();
         } else {
-            _leftTap = parts::onTap(*_left, *this, [this] { stepLeft(); });
-            _rightTap = parts::onTap(*_right, *this, [this] { stepRight(); });
+            _leftTap = makeTap(*_left, platform::guarded(*this, [this] { stepLeft(); }));
+            _rightTap = makeTap(*_right, platform::guarded(*this, [this] { stepRight(); }));
         }
         _strip->validate();
         util::ScrollManager::add(*_strip, 0);

@@ -14,6 +14,13 @@
 #include "screen/template/content/TemplateBlockImageTiles.h"
 #include "screen/template/content/TemplateBlockLayout.h"
 #include "screen/template/content/TemplateContent.h"
+#include "screen/template/content/block/TemplateBlockSeparatorShadow.h"
+#include "screen/template/content/block/TemplateBlockSeparatorLine.h"
+#include "screen/template/content/block/TemplateBlockFondHeadSublineCopy.h"
+#include "screen/template/content/block/TemplateBlockCopy.h"
+#include "screen/template/content/block/TemplateBlockSubline.h"
+#include "screen/template/content/block/TemplateBlockHeadline.h"
+#include "screen/template/content/block/TemplateBlockHeadImage.h"
 #include "util/ReadyObserver.h"
 
 #include <cmath>
@@ -61,11 +68,11 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
         row<blocks::ModelTemplateBlockHome>("ModelTemplateBlockHome", {"home"}, H::None),
         row<blocks::ModelTemplateBlockHomeVariant2>("ModelTemplateBlockHomeVariant2", {"home-variant-2"},
                                                     H::PageLessBar),
-        row<blocks::ModelTemplateBlockHeadImage>("ModelTemplateBlockHeadImage", {"head-image"}, H::HeadImage),
-        row<blocks::ModelTemplateBlockHeadline>("ModelTemplateBlockHeadline", {"headline"}, H::None),
-        row<blocks::ModelTemplateBlockSubline>("ModelTemplateBlockSubline", {"subline"}, H::None),
-        row<blocks::ModelTemplateBlockCopy>("ModelTemplateBlockCopy", {"copy"}, H::None),
-        row<blocks::ModelTemplateBlockFondHeadSublineCopy>("ModelTemplateBlockFondHeadSublineCopy",
+        viewRow<TemplateBlockHeadImage, blocks::ModelTemplateBlockHeadImage>("ModelTemplateBlockHeadImage", {"head-image"}, H::HeadImage),
+        viewRow<TemplateBlockHeadline, blocks::ModelTemplateBlockHeadline>("ModelTemplateBlockHeadline", {"headline"}, H::None),
+        viewRow<TemplateBlockSubline, blocks::ModelTemplateBlockSubline>("ModelTemplateBlockSubline", {"subline"}, H::None),
+        viewRow<TemplateBlockCopy, blocks::ModelTemplateBlockCopy>("ModelTemplateBlockCopy", {"copy"}, H::None),
+        viewRow<TemplateBlockFondHeadSublineCopy, blocks::ModelTemplateBlockFondHeadSublineCopy>("ModelTemplateBlockFondHeadSublineCopy",
                                                            {"fond-head-subline-copy"}, H::None),
         viewRow<TemplateBlockBlockGallerySliderHorizontal, blocks::ModelTemplateBlockGallerySliderHorizontal>(
             "ModelTemplateBlockGallerySliderHorizontal", {"gallery-slider-horizontal"}, H::PageLessBar),
@@ -74,8 +81,8 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
             "ModelTemplateBlockGallerySliderSelectableHorizontal", {"gallery-slider-selectable-horizontal"}, H::None),
         row<blocks::ModelTemplateBlockImageCopy>("ModelTemplateBlockImageCopy",
                                                  {"image-left-copy-right", "image-right-copy-left"}, H::None),
-        row<blocks::ModelTemplateBlockSeparatorLine>("ModelTemplateBlockSeparatorLine", {"separator-line"}, H::None),
-        row<blocks::ModelTemplateBlockSeparatorShadow>("ModelTemplateBlockSeparatorShadow", {"separator-shadow"},
+        viewRow<TemplateBlockSeparatorLine, blocks::ModelTemplateBlockSeparatorLine>("ModelTemplateBlockSeparatorLine", {"separator-line"}, H::None),
+        viewRow<TemplateBlockSeparatorShadow, blocks::ModelTemplateBlockSeparatorShadow>("ModelTemplateBlockSeparatorShadow", {"separator-shadow"},
                                                        H::None),
         row<blocks::ModelTemplateBlockVideoCopy>("ModelTemplateBlockVideoCopy",
                                                  {"video-left-copy-right", "video-right-copy-left"}, H::None),

@@ -2,13 +2,13 @@
 
 #include "application/utils/ScaleUtil.h"
 #include "model/base/ModelGalleryItem.h"
-#include "platform/display/GestureManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/TapGesture.h"
 #include "platform/ui/Label.h"
-#include "screen/Intent.h"
 #include "screen/ScreenMath.h"
+#include "screen/template/content/BlockKit.h"
+#include "screen/template/content/BlockParts.h"
 #include "screen/template/content/GalleryGeometry.h"
 #include "screen/theme/VelmoTheme.h"
 
@@ -80,19 +80,12 @@ void TemplateBlockGallerySliderItem::_initializeLayoutFull()
     ScaleUtil::objectStretchDimension(*page, itemWidth, itemHeight);
     addChild(page);
 
-    auto textLabel = [&](int size) {
-        auto label = std::make_shared<platform::ui::Label>();
-        if (theme)
-            theme->applyNewFormatOnProperties(label->textProperties(), true, VelmoTheme::FONT_LINO240,
-                                              theme->scaled(size), VelmoTheme::COLOR_FONT_BLACK_SMOOTH);
-        return label;
-    };
     if (present(model->headline)) {
-        _headline = _addLabel(textLabel(30), p, y, e, *model->headline);
+        _headline = addHeadlineLabel(*this, 30, p, y, e, model->headline, VelmoTheme::COLOR_FONT_BLACK_SMOOTH);
         y += _headline->height();
     }
     if (present(model->subline)) {
-        _subline = _addLabel(textLabel(20), p, y, e, *model->subline);
+        _subline = addHeadlineLabel(*this, 20, p, y, e, model->subline, VelmoTheme::COLOR_FONT_BLACK_SMOOTH);
         y += _subline->height();
     }
     if (present(model->copy) && theme) {
@@ -102,7 +95,7 @@ void TemplateBlockGallerySliderItem::_initializeLayoutFull()
 
     const auto area = gallery::fullItemPictureArea(itemWidth, itemHeight, roundHalfUp(y), scale);
     // Texts that leave no room: no picture, as without an image.
-    if (!area || !BlockPicture::usable(model->image.get())) {
+    if (!area || !parts::hasPicture(model->image)) {
         _dispatchReady();
         return;
     }
@@ -116,15 +109,14 @@ void TemplateBlockGallerySliderItem::_initializeLayoutFull()
         _placeholder.reset();
         _dispatchReady();
     };
-    _picture.load(
-        *this, *model->image,
-        [this, box, settle](std::shared_ptr<platform::display::Image> image) {
-            _image = std::move(image);
+    _picture.load(*this, model->image, [this, box, settle](const auto& texture, double pictureScale) {
+        if (texture) {
+            _image = parts::pictureImage(texture, pictureScale);
             placeInto(*_image, box);
             addChild(_image);
-            settle();
-        },
-        settle);
+        }
+        settle();
+    });
 }
 
 void TemplateBlockGallerySliderItem::_initializeLayoutMin()
@@ -143,21 +135,17 @@ void TemplateBlockGallerySliderItem::_initializeLayoutMin()
     if (isLast) separator->setAlpha(0);
     addChild(separator);
 
-    if (model->intent && platform::display::GestureManager::hasCurrent()) {
-        _tap = std::make_shared<platform::display::TapGesture>(*this);
-        _tap->addEventListener(platform::display::Gesture::EVENT_RECOGNIZED,
-                               platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                   if (!model || !model->intent) return;
-                                   auto intent = std::make_shared<Intent>(model->intent);
-                                   intent->dispatch();
-                               })));
+    if (model->intent) {
+        _tap = makeTap(*this, platform::guarded(*this, [this] {
+            if (model) fireIntent(model->intent);
+        }));
     }
 
     auto finish = [this] {
         _flattenOnNextFrame();
         _dispatchReady();
     };
-    if (!BlockPicture::usable(model->image.get())) {
+    if (!parts::hasPicture(model->image)) {
         finish();
         return;
     }
@@ -166,25 +154,21 @@ void TemplateBlockGallerySliderItem::_initializeLayoutMin()
     _placeholder->setTouchable(false);
     addChildAt(_placeholder, 0);
     const gallery::Box box = parts.picture;
-    _picture.load(
-        *this, *model->image,
-        [this, box, finish](std::shared_ptr<platform::display::Image> image) {
-            _image = std::move(image);
+    _picture.load(*this, model->image, [this, box, finish](const auto& texture, double pictureScale) {
+        if (texture) {
+            _image = parts::pictureImage(texture, pictureScale);
             placeInto(*_image, box);
             addChild(_image);
-            finish();
-        },
-        finish);
+        }
+        finish();
+    });
 }
 
 void TemplateBlockGallerySliderItem::dispose()
 {
     _picture.release();
     _image.reset();
-    if (_tap) {
-        _tap->dispose();
-        _tap.reset();
-    }
+    parts::dropTap(_tap);
     _headline.reset();
     _subline.reset();
     _copy.reset();

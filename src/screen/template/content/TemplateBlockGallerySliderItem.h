@@ -45,7 +45,7 @@ public:
 
     // The loaded picture, or null.
     platform::display::Image* image() const { return _image.get(); }
-    bool isLoading() const { return _picture.isPending(); }
+    bool isLoading() const { return _picture.pending(); }
 
     void dispose() override;
 

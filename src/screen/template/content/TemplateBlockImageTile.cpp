@@ -9,8 +9,8 @@
 #include "platform/file/FileSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "screen/Intent.h"
 #include "screen/ScreenMath.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/template/content/BlockParts.h"
 #include "screen/template/content/GalleryGeometry.h"
 #include "screen/theme/VelmoTheme.h"
@@ -24,7 +24,7 @@ using theme::VelmoTheme;
 
 bool TemplateBlockImageTile::canShow(const model::tmpl::content::block::ModelTemplateBlockImageTile* model)
 {
-    return model && BlockPicture::usable(model->image.get());
+    return model && parts::hasPicture(model->image);
 }
 
 std::shared_ptr<model::base::ModelIntent> TemplateBlockImageTile::link(
@@ -67,17 +67,16 @@ void TemplateBlockImageTile::_initialize()
     }
     // The block makes tiles with a usable picture only; one without gets the
     // failure's rectangle rather than an error out of the stage add.
-    const bool started = model && model->image &&
-                         _picture.load(
-                             *this, *model->image,
-                             [this](std::shared_ptr<platform::display::Image> image) {
-                                 ScaleUtil::objectFitWidth(*image, itemWidth);
-                                 _finish(std::move(image));
-                             },
-                             [this] {
-                                 _finish(std::make_shared<platform::display::Quad>(
-                                     itemWidth, tiles::pictureHeight(scale), VelmoTheme::COLOR_WHITE));
-                             });
+    const bool started = model && _picture.load(*this, model->image, [this](const auto& texture, double pictureScale) {
+        if (!texture) {
+            _finish(std::make_shared<platform::display::Quad>(itemWidth, tiles::pictureHeight(scale),
+                                                              VelmoTheme::COLOR_WHITE));
+            return;
+        }
+        auto image = parts::pictureImage(texture, pictureScale);
+        ScaleUtil::objectFitWidth(*image, itemWidth);
+        _finish(std::move(image));
+    });
     if (!started)
         _finish(std::make_shared<platform::display::Quad>(itemWidth, tiles::pictureHeight(scale),
                                                           VelmoTheme::COLOR_WHITE));
@@ -99,16 +98,14 @@ void TemplateBlockImageTile::_finish(std::shared_ptr<platform::display::DisplayO
                              roundHalfUp(_areaY + _pictureObject->height() - _button->height() - inset));
         _buttonListener = platform::makeListener(platform::guarded(*this, [this](platform::Event&) { _fire(); }));
         _button->addEventListener(platform::ui::Button::EVENT_TRIGGERED, _buttonListener);
-        _tap = parts::onTap(*_pictureObject, *this, [this] { _fire(); });
+        _tap = makeTap(*_pictureObject, platform::guarded(*this, [this] { _fire(); }));
     }
     _dispatchReady();
 }
 
 void TemplateBlockImageTile::_fire()
 {
-    if (!_link) return;
-    auto intent = std::make_shared<Intent>(_link);
-    intent->dispatch();
+    fireIntent(_link);
 }
 
 void TemplateBlockImageTile::dispose()

@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollContainer.h"
 #include "screen/ScreenMath.h"
 #include "screen/component/DrawableBase.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/template/content/BlockParts.h"
 #include "screen/template/content/TemplateBlockContainer.h"
 #include "screen/template/slider/TemplateSlideNavigator.h"
@@ -139,7 +140,7 @@ void TemplateSlide::_applyScrollIcon()
     _icon->setPosition(roundHalfUp((owner->slideWidth - _icon->width()) * 0.5),
                        roundHalfUp(h - _icon->height() - 8 * scale()));
     addChild(_icon);
-    _iconTap = content::parts::onTap(*_icon, *this, [this] { dispatchEventWith(EVENT_SCROLL_ICON); });
+    _iconTap = content::makeTap(*_icon, platform::guarded(*this, [this] { dispatchEventWith(EVENT_SCROLL_ICON); }));
     // Only while the icon exists: the navigator forwards its viewport's
     // scrolls only while somebody listens.
     _ownerScroll.listen(*owner, TemplateSlideNavigator::EVENT_SCROLL, [this, h](platform::Event& e) {

@@ -2,11 +2,12 @@
 
 #include "application/utils/ScaleUtil.h"
 #include "platform/core/Subscriptions.h"
-#include "platform/display/GestureManager.h"
 #include "platform/display/Quad.h"
 #include "platform/display/TapGesture.h"
 #include "platform/ui/Label.h"
 #include "screen/ScreenMath.h"
+#include "screen/template/content/BlockKit.h"
+#include "screen/template/content/BlockParts.h"
 #include "screen/theme/VelmoTheme.h"
 
 #include <numbers>
@@ -58,22 +59,13 @@ void TemplateSlideNavigatorRibbon::_initialize()
     addChild(_background);
     addChild(_label);
 
-    if (platform::display::GestureManager::hasCurrent()) {
-        _tap = std::make_shared<platform::display::TapGesture>(*this);
-        _tap->addEventListener(platform::display::Gesture::EVENT_RECOGNIZED,
-                               platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                   dispatchEventWith(EVENT_TRIGGERED);
-                               })));
-    }
+    _tap = content::makeTap(*this, platform::guarded(*this, [this] { dispatchEventWith(EVENT_TRIGGERED); }));
     nextFrame([this] { flatten(); });
 }
 
 void TemplateSlideNavigatorRibbon::dispose()
 {
-    if (_tap) {
-        _tap->dispose();
-        _tap.reset();
-    }
+    content::parts::dropTap(_tap);
     _label.reset();
     _background.reset();
     Sprite::dispose();

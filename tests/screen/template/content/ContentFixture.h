@@ -7,6 +7,7 @@
 
 #include "support/screen/ThemeFixture.h"
 
+#include "application/utils/BitmapLoader.h"
 #include "model/template/content/ModelTemplateContent.h"
 #include "model/template/content/block/ModelTemplateBlocks.h"
 #include "platform/display/Quad.h"
@@ -134,6 +135,14 @@ protected:
     std::shared_ptr<StubBlock> stubAt(std::size_t n) const { return n < stubs.size() ? stubs[n].lock() : nullptr; }
 
     void advance(double ms) { clock.advance(ms); }
+
+    // Lets every picture load answer (decoding runs on real threads while
+    // the manual clock stands), then the page's barrier and frames run.
+    void settle()
+    {
+        EXPECT_TRUE(testsupport::pumpUntil([] { return application::utils::BitmapLoader::pendingCount() == 0; }));
+        advance(300);
+    }
 };
 
 } // namespace contenttest
