@@ -284,3 +284,39 @@ TEST_F(SlideShowTest, DisposalIsCleanAtEveryStep)
 }
 
 } // namespace
+
+namespace {
+
+// On an "hd" stage every slide left drops its content.
+class HdSlideShowTest : public SlideShowFixture {
+protected:
+    void SetUp() override
+    {
+        SlideShowFixture::SetUp();
+        theme->dispose();
+        theme.reset();
+        loadTheme(2048, 1536);
+    }
+};
+
+TEST_F(HdSlideShowTest, ASlideLeftDropsItsContent)
+{
+    showShow({simple("Eins", 1000), simple("Zwei", 1000)});
+    loadAll();
+    ASSERT_TRUE(slide(0).isComplete());
+    nav()->showSlide(1);
+    run(50);
+    EXPECT_EQ(slide(0).slideState(), TemplateSlide::STATE_TEASER_READY);
+    EXPECT_EQ(slide(0).contentContainer(), nullptr);
+    run(1500);
+    ASSERT_TRUE(slide(1).isComplete());
+    nav()->showSlide(0);
+    run(600);
+    EXPECT_EQ(slide(1).slideState(), TemplateSlide::STATE_TEASER_READY);
+    EXPECT_NE(slide(0).slideState(), TemplateSlide::STATE_TEASER_READY) << "built again at the focus";
+    run(1500);
+    EXPECT_TRUE(slide(0).isComplete());
+    EXPECT_EQ(preloads, (std::vector<int>{1, 1}));
+}
+
+} // namespace
