@@ -37,7 +37,7 @@ class Intent;
 // out over 0.25 s, then it is removed and disposed and the new top started.
 // A dialog opens itself and is popped on its "close". popPopup takes off
 // exactly the popup that leaves, wherever it stands.
-class Dispatcher final : public application::screen::Dispatcher, public popup::PopupOwner {
+class Dispatcher : public application::screen::Dispatcher, public popup::PopupOwner {
 public:
     static constexpr double POPUP_FADE = 0.25;
     static constexpr double SPLASH_FADE = 0.5;
@@ -55,7 +55,8 @@ public:
     void draw() override;
 
     // Routes by the intent model's type; see the table in the source.
-    bool intent(Intent& intent);
+    // Virtual for the tests' recording root.
+    virtual bool intent(Intent& intent);
 
     void pushPopup(std::shared_ptr<popup::PopupBase> popup);
     // Takes exactly that popup off the stack; one not on it is ignored.

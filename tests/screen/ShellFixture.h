@@ -128,6 +128,8 @@ protected:
     bool templatesAnnounceReady = true;
     std::vector<std::weak_ptr<ProbeTemplate>> made;
     std::vector<screen::tmpl::TemplateFactory::Constructor> savedRows;
+    // The screen root start() boots; unset, the app's own.
+    std::function<std::shared_ptr<screen::Dispatcher>()> makeRoot;
 
     void SetUp() override
     {
@@ -174,7 +176,10 @@ protected:
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
                                           {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
                                           {"device", {{"family", family}, {"type", "tablet"}}}};
-        boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(splashPicture()); };
+        boot->ScreenDispatcher = [this]() -> std::shared_ptr<application::screen::Dispatcher> {
+            if (makeRoot) return makeRoot();
+            return std::make_shared<screen::Dispatcher>(splashPicture());
+        };
         native->resize(width, height);
         ASSERT_TRUE(testsupport::pumpUntil([this] { return root().state() == "run"; }));
         if (catalogue) {

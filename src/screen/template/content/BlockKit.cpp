@@ -5,7 +5,9 @@
 #include "model/base/ThemeScale.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/GestureManager.h"
+#include "platform/display/Quad.h"
 #include "platform/display/TapGesture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "screen/Intent.h"
 #include "screen/theme/VelmoTheme.h"
@@ -118,6 +120,39 @@ void fireIntent(const std::shared_ptr<model::base::ModelIntent>& model, const st
     auto intent = std::make_shared<screen::Intent>(model);
     if (title) (*intent->data)[screen::Intent::DATA_TITLE] = *title;
     intent->dispatch();
+}
+
+LinkColumn addLinkButtons(platform::display::DisplayObjectContainer& parent, const platform::Disposable& owner,
+                          const std::vector<std::shared_ptr<model::base::ModelIntent>>& links, double x, double y,
+                          double width, double scale)
+{
+    LinkColumn column;
+    auto theme = VelmoTheme::current();
+    for (std::size_t n = 0; n < links.size(); ++n) {
+        const auto& link = links[n];
+        auto button = theme ? theme->getButtonArrowRight() : std::make_shared<platform::ui::Button>();
+        button->setPosition(x, y);
+        button->setWidth(width);
+        button->setLabel(linkTitle(*link).value_or("") + " ");
+        button->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
+                                 platform::makeListener(platform::guarded(owner, [link](platform::Event&) {
+                                     fireIntent(link);
+                                 })));
+        parent.addChild(button);
+        button->validate();
+        column.buttons.push_back(button);
+        y += button->height() + 6 * scale;
+        if (n + 1 < links.size()) {
+            auto line = std::make_shared<platform::display::Quad>(width + application::utils::scaled(16, scale), 1,
+                                                                  0xE8E8E8);
+            line->setPosition(std::floor(x - application::utils::scaled(8, scale) + 0.5), y);
+            line->setTouchable(false);
+            parent.addChild(line);
+            y += application::utils::scaled(15, scale);
+        }
+    }
+    column.bottom = y;
+    return column;
 }
 
 std::shared_ptr<platform::display::TapGesture> makeTap(platform::display::DisplayObject& target,

@@ -19,9 +19,13 @@ class DisplayObjectContainer;
 class DisplayObject;
 class TapGesture;
 } // namespace platform::display
-namespace platform::ui {
-class Label;
+namespace platform {
+class Disposable;
 }
+namespace platform::ui {
+class Button;
+class Label;
+} // namespace platform::ui
 
 namespace screen::tmpl::content {
 
@@ -63,6 +67,19 @@ std::optional<std::string> linkTitle(const model::base::ModelIntent& intent);
 // the answer is not used. Nothing without a model.
 void fireIntent(const std::shared_ptr<model::base::ModelIntent>& model,
                 const std::optional<std::string>& title = std::nullopt);
+
+// A column's link buttons (the theme's arrow-right button, `width` wide,
+// labelled with the link's title and one blank) from (x, y) down, each
+// followed but the last by a grey separator line; a triggered button fires
+// its intent while `owner` lives. `links` are those to show, in order.
+struct LinkColumn {
+    std::vector<std::shared_ptr<platform::ui::Button>> buttons;
+    // The running y below the last button.
+    double bottom = 0;
+};
+LinkColumn addLinkButtons(platform::display::DisplayObjectContainer& parent, const platform::Disposable& owner,
+                          const std::vector<std::shared_ptr<model::base::ModelIntent>>& links, double x, double y,
+                          double width, double scale);
 
 // A single-tap recogniser on `target` that runs `onTap`; null where no
 // gesture manager exists (headless tools).

@@ -14,6 +14,12 @@
 #include "screen/template/content/TemplateBlockImageTiles.h"
 #include "screen/template/content/TemplateBlockLayout.h"
 #include "screen/template/content/TemplateContent.h"
+#include "screen/template/content/block/TemplateBlockBrochure.h"
+#include "screen/template/content/block/TemplateBlockVideoList.h"
+#include "screen/template/content/block/TemplateBlockVideoCopy.h"
+#include "screen/template/content/block/TemplateBlockImageCopy.h"
+#include "screen/template/content/block/TemplateBlockHomeVariant2.h"
+#include "screen/template/content/block/TemplateBlockHome.h"
 #include "screen/template/content/block/TemplateBlockSeparatorShadow.h"
 #include "screen/template/content/block/TemplateBlockSeparatorLine.h"
 #include "screen/template/content/block/TemplateBlockFondHeadSublineCopy.h"
@@ -65,8 +71,8 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
 {
     using H = Height;
     static std::vector<ViewRow> rows{
-        row<blocks::ModelTemplateBlockHome>("ModelTemplateBlockHome", {"home"}, H::None),
-        row<blocks::ModelTemplateBlockHomeVariant2>("ModelTemplateBlockHomeVariant2", {"home-variant-2"},
+        viewRow<TemplateBlockHome, blocks::ModelTemplateBlockHome>("ModelTemplateBlockHome", {"home"}, H::None),
+        viewRow<TemplateBlockHomeVariant2, blocks::ModelTemplateBlockHomeVariant2>("ModelTemplateBlockHomeVariant2", {"home-variant-2"},
                                                     H::PageLessBar),
         viewRow<TemplateBlockHeadImage, blocks::ModelTemplateBlockHeadImage>("ModelTemplateBlockHeadImage", {"head-image"}, H::HeadImage),
         viewRow<TemplateBlockHeadline, blocks::ModelTemplateBlockHeadline>("ModelTemplateBlockHeadline", {"headline"}, H::None),
@@ -79,15 +85,15 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
         viewRow<TemplateBlockBlockGallerySliderSelectableHorizontal,
                 blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>(
             "ModelTemplateBlockGallerySliderSelectableHorizontal", {"gallery-slider-selectable-horizontal"}, H::None),
-        row<blocks::ModelTemplateBlockImageCopy>("ModelTemplateBlockImageCopy",
+        viewRow<TemplateBlockImageCopy, blocks::ModelTemplateBlockImageCopy>("ModelTemplateBlockImageCopy",
                                                  {"image-left-copy-right", "image-right-copy-left"}, H::None),
         viewRow<TemplateBlockSeparatorLine, blocks::ModelTemplateBlockSeparatorLine>("ModelTemplateBlockSeparatorLine", {"separator-line"}, H::None),
         viewRow<TemplateBlockSeparatorShadow, blocks::ModelTemplateBlockSeparatorShadow>("ModelTemplateBlockSeparatorShadow", {"separator-shadow"},
                                                        H::None),
-        row<blocks::ModelTemplateBlockVideoCopy>("ModelTemplateBlockVideoCopy",
+        viewRow<TemplateBlockVideoCopy, blocks::ModelTemplateBlockVideoCopy>("ModelTemplateBlockVideoCopy",
                                                  {"video-left-copy-right", "video-right-copy-left"}, H::None),
-        row<blocks::ModelTemplateBlockVideoList>("ModelTemplateBlockVideoList", {"video-list"}, H::None),
-        row<blocks::ModelTemplateBlockBrochure>("ModelTemplateBlockBrochure", {"brochure"}, H::None),
+        viewRow<TemplateBlockVideoList, blocks::ModelTemplateBlockVideoList>("ModelTemplateBlockVideoList", {"video-list"}, H::None),
+        viewRow<TemplateBlockBrochure, blocks::ModelTemplateBlockBrochure>("ModelTemplateBlockBrochure", {"brochure"}, H::None),
         viewRow<TemplateBlockImageTiles, blocks::ModelTemplateBlockImageTiles>("ModelTemplateBlockImageTiles",
                                                                                 {"image-tiles"}, H::None),
     };

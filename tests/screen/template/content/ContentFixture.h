@@ -141,7 +141,9 @@ protected:
     void settle()
     {
         EXPECT_TRUE(testsupport::pumpUntil([] { return application::utils::BitmapLoader::pendingCount() == 0; }));
-        advance(300);
+        // The containers' barriers see the blocks at their next beat, the
+        // page's barrier the containers one beat later.
+        advance(600);
     }
 };
 
