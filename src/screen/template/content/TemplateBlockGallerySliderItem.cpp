@@ -128,6 +128,12 @@ void TemplateBlockGallerySliderItem::_initializeLayoutMin()
         auto label = theme->getLabelContentBold(true);
         label->setHeight(parts.copy.height);
         _copy = _addLabel(label, parts.copy.x, parts.copy.y, parts.copy.width, *model->copy);
+        // Labels take no touches: the copy's box is part of what a tap may hit.
+        if (model->intent) {
+            _copy->setTouchable(true);
+            _copy->setMinTouchWidth(parts.copy.width);
+            _copy->setMinTouchHeight(parts.copy.height);
+        }
     }
     // No named light grey for the separator: the theme's separator grey.
     auto separator = std::make_shared<Quad>(parts.separator.width, parts.separator.height, VelmoTheme::COLOR_FONT_GRAY);
