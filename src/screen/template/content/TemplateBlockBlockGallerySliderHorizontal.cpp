@@ -37,7 +37,7 @@ TemplateBlockBlockGallerySliderHorizontal::TemplateBlockBlockGallerySliderHorizo
     : TemplateBlockBase(owner, std::move(model), width, height, scale, presets(scale))
 {
     if (std::isnan(height)) blockHeight = gallery::fullDefaultBlockHeight(this->scale, paddingTop, paddingBottom);
-    _barrier = parts::readyBarrier(*this, [this] { _dispatchReady(); });
+    _g.barrier = parts::readyBarrier(*this, [this] { _dispatchReady(); });
     dispatchesReadyState = true;
     magnitude = true;
 }
@@ -58,62 +58,53 @@ void TemplateBlockBlockGallerySliderHorizontal::_initialize()
         double leftWidth = 0;
         double rightWidth = 0;
         if (gallery.size() >= 2) {
-            _left = theme->getBlockIconScrollerFullLeft();
-            _right = theme->getBlockIconScrollerFullRight();
-            ScaleUtil::objectFitHeight(*_left, blockHeight);
-            ScaleUtil::objectFitHeight(*_right, blockHeight);
-            leftWidth = _left->width();
-            rightWidth = _right->width();
+            _g.left = theme->getBlockIconScrollerFullLeft();
+            _g.right = theme->getBlockIconScrollerFullRight();
+            ScaleUtil::objectFitHeight(*_g.left, blockHeight);
+            ScaleUtil::objectFitHeight(*_g.right, blockHeight);
+            leftWidth = _g.left->width();
+            rightWidth = _g.right->width();
         }
         const auto geometry = gallery::fullStrip(blockWidth, blockHeight, scale, gallery.size(), leftWidth, rightWidth);
-        _strip = parts::horizontalStrip(geometry.strip.x, geometry.strip.width, geometry.strip.height);
-        _strip->setSnapToPages(true);
-        _content->addChild(_strip);
+        _g.strip = parts::horizontalStrip(geometry.strip.x, geometry.strip.width, geometry.strip.height);
+        _g.strip->setSnapToPages(true);
+        _content->addChild(_g.strip);
         for (const auto& itemModel : gallery) {
             auto item = std::make_shared<TemplateBlockGallerySliderItem>(
                 TemplateBlockGallerySliderItem::LAYOUT_FULL, itemModel, geometry.strip.width, geometry.strip.height,
                 scale);
-            _barrier->add(*item);
-            _items.push_back(item);
-            _strip->addChild(item);
+            _g.barrier->add(*item);
+            _g.items.push_back(item);
+            _g.strip->addChild(item);
         }
-        _strip->validate();
-        util::ScrollManager::add(*_strip, 0);
-        if (_left && _right) {
-            _right->setPosition(geometry.rightArrowX, 0);
-            _content->addChild(_left);
-            _content->addChild(_right);
-            _leftTap = makeTap(*_left, platform::guarded(*this, [this] { stepLeft(); }));
-            _rightTap = makeTap(*_right, platform::guarded(*this, [this] { stepRight(); }));
+        _g.strip->validate();
+        util::ScrollManager::add(*_g.strip, 0);
+        if (_g.left && _g.right) {
+            _g.right->setPosition(geometry.rightArrowX, 0);
+            _g.showArrows(*_content, *this, [this] { stepLeft(); }, [this] { stepRight(); });
         }
     }
-    _barrier->start();
+    _g.barrier->start();
 }
 
 void TemplateBlockBlockGallerySliderHorizontal::stepLeft()
 {
-    if (!_strip || !_left) return;
-    const int page = _strip->horizontalPageIndex();
-    if (page > 0) _strip->scrollToPageIndex(page - 1, _strip->verticalPageIndex(), PAGE_STEP_SECONDS);
+    if (!_g.strip || !_g.left) return;
+    const int page = _g.strip->horizontalPageIndex();
+    if (page > 0) _g.strip->scrollToPageIndex(page - 1, _g.strip->verticalPageIndex(), PAGE_STEP_SECONDS);
 }
 
 void TemplateBlockBlockGallerySliderHorizontal::stepRight()
 {
-    if (!_strip || !_right) return;
-    const int page = _strip->horizontalPageIndex();
-    if (page < int(_items.size()) - 1)
-        _strip->scrollToPageIndex(page + 1, _strip->verticalPageIndex(), PAGE_STEP_SECONDS);
+    if (!_g.strip || !_g.right) return;
+    const int page = _g.strip->horizontalPageIndex();
+    if (page < int(_g.items.size()) - 1)
+        _g.strip->scrollToPageIndex(page + 1, _g.strip->verticalPageIndex(), PAGE_STEP_SECONDS);
 }
 
 void TemplateBlockBlockGallerySliderHorizontal::dispose()
 {
-    parts::dropTap(_leftTap);
-    parts::dropTap(_rightTap);
-    parts::dropBarrier(_barrier);
-    _left.reset();
-    _right.reset();
-    _strip.reset();
-    _items.clear();
+    _g.release();
     TemplateBlockBase::dispose();
 }
 

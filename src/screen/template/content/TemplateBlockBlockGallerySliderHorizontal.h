@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Subscriptions.h"
+#include "screen/template/content/GalleryParts.h"
 #include "screen/template/content/TemplateBlockBase.h"
 
 #include <memory>
@@ -11,13 +11,9 @@ class ModelTemplateBlockGallerySliderHorizontal;
 }
 namespace platform::display {
 class Image;
-class TapGesture;
-} // namespace platform::display
+}
 namespace platform::ui {
 class ScrollContainer;
-}
-namespace util {
-class ReadyObserver;
 }
 
 namespace screen::tmpl::content {
@@ -42,10 +38,10 @@ public:
     GalleryModel model() const;
 
     // Null before the build (and without items).
-    platform::ui::ScrollContainer* strip() const { return _strip.get(); }
-    platform::display::Image* leftArrow() const { return _left.get(); }
-    platform::display::Image* rightArrow() const { return _right.get(); }
-    const std::vector<std::shared_ptr<TemplateBlockGallerySliderItem>>& items() const { return _items; }
+    platform::ui::ScrollContainer* strip() const { return _g.strip.get(); }
+    platform::display::Image* leftArrow() const { return _g.left.get(); }
+    platform::display::Image* rightArrow() const { return _g.right.get(); }
+    const std::vector<std::shared_ptr<TemplateBlockGallerySliderItem>>& items() const { return _g.items; }
 
     // The arrows' steps (a tap on an arrow).
     void stepLeft();
@@ -57,13 +53,7 @@ protected:
     void _initialize() override;
 
 private:
-    std::shared_ptr<platform::display::Image> _left;
-    std::shared_ptr<platform::display::Image> _right;
-    std::shared_ptr<platform::display::TapGesture> _leftTap;
-    std::shared_ptr<platform::display::TapGesture> _rightTap;
-    std::shared_ptr<platform::ui::ScrollContainer> _strip;
-    std::shared_ptr<util::ReadyObserver> _barrier;
-    std::vector<std::shared_ptr<TemplateBlockGallerySliderItem>> _items;
+    GalleryParts _g;
 };
 
 } // namespace screen::tmpl::content

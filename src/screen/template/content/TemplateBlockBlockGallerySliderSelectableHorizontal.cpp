@@ -31,7 +31,7 @@ TemplateBlockBlockGallerySliderSelectableHorizontal::TemplateBlockBlockGallerySl
     : TemplateBlockBase(owner, std::move(model), width, height, scale, presets(scale))
 {
     dispatchesReadyState = true;
-    _barrier = parts::readyBarrier(*this, [this] { _dispatchReady(); });
+    _g.barrier = parts::readyBarrier(*this, [this] { _dispatchReady(); });
 }
 
 TemplateBlockBlockGallerySliderSelectableHorizontal::~TemplateBlockBlockGallerySliderSelectableHorizontal() = default;
@@ -49,76 +49,59 @@ void TemplateBlockBlockGallerySliderSelectableHorizontal::_initialize()
     auto theme = VelmoTheme::current();
     if (m && m->gallery && !m->gallery->empty() && theme) {
         const auto& gallery = *m->gallery;
-        _left = theme->getBlockIconScrollerMinLeft();
-        _right = theme->getBlockIconScrollerMinRight();
-        _left->setScale(theme->definitionScale());
-        _right->setScale(theme->definitionScale());
-        const auto geometry = gallery::selectableStrip(blockWidth, scale, _left->width(), _left->height(),
-                                                       _right->width(), _right->height());
-        _right->setPosition(geometry.rightArrowX, 0);
+        _g.left = theme->getBlockIconScrollerMinLeft();
+        _g.right = theme->getBlockIconScrollerMinRight();
+        _g.left->setScale(theme->definitionScale());
+        _g.right->setScale(theme->definitionScale());
+        const auto geometry = gallery::selectableStrip(blockWidth, scale, _g.left->width(), _g.left->height(),
+                                                       _g.right->width(), _g.right->height());
+        _g.right->setPosition(geometry.rightArrowX, 0);
         _itemWidth = geometry.itemWidth;
-        _strip = parts::horizontalStrip(geometry.strip.x, geometry.strip.width, geometry.strip.height);
-        _strip->setSnapScrollPositionsToPixels(true);
-        _content->addChild(_strip);
-        _content->addChild(_left);
-        _content->addChild(_right);
+        _g.strip = parts::horizontalStrip(geometry.strip.x, geometry.strip.width, geometry.strip.height);
+        _g.strip->setSnapScrollPositionsToPixels(true);
+        _content->addChild(_g.strip);
+        _content->addChild(_g.left);
+        _content->addChild(_g.right);
         for (std::size_t i = 0; i < gallery.size(); ++i) {
             auto item = std::make_shared<TemplateBlockGallerySliderItem>(
                 TemplateBlockGallerySliderItem::LAYOUT_MIN, gallery[i], geometry.itemWidth, geometry.strip.height,
                 scale);
             item->isLast = i + 1 == gallery.size();
-            _barrier->add(*item);
-            _items.push_back(item);
-            _strip->addChild(item);
+            _g.barrier->add(*item);
+            _g.items.push_back(item);
+            _g.strip->addChild(item);
             _totalWidth += item->width();
         }
         if (!gallery::selectableScrolls(_totalWidth, geometry.strip.width, geometry.defaultItemWidth)) {
-            _strip->setHorizontalScrollPolicy(platform::ui::ScrollPolicy::Off);
-            _removeArrows();
+            _g.strip->setHorizontalScrollPolicy(platform::ui::ScrollPolicy::Off);
+            _g.dropArrows();
         } else {
-            _leftTap = makeTap(*_left, platform::guarded(*this, [this] { stepLeft(); }));
-            _rightTap = makeTap(*_right, platform::guarded(*this, [this] { stepRight(); }));
+            _g.showArrows(*_content, *this, [this] { stepLeft(); }, [this] { stepRight(); });
         }
-        _strip->validate();
-        util::ScrollManager::add(*_strip, 0);
+        _g.strip->validate();
+        util::ScrollManager::add(*_g.strip, 0);
     }
-    _barrier->start();
+    _g.barrier->start();
 }
 
 void TemplateBlockBlockGallerySliderSelectableHorizontal::stepLeft()
 {
-    if (!_strip || !_left) return;
-    if (auto target = gallery::selectableThrowLeft(_strip->horizontalScrollPosition(), _itemWidth))
-        _strip->throwTo(*target, platform::ui::Control::NaN);
+    if (!_g.strip || !_g.left) return;
+    if (auto target = gallery::selectableThrowLeft(_g.strip->horizontalScrollPosition(), _itemWidth))
+        _g.strip->throwTo(*target, platform::ui::Control::NaN);
 }
 
 void TemplateBlockBlockGallerySliderSelectableHorizontal::stepRight()
 {
-    if (!_strip || !_right) return;
-    if (auto target = gallery::selectableThrowRight(_strip->horizontalScrollPosition(), _itemWidth, _totalWidth,
-                                                    _strip->width()))
-        _strip->throwTo(*target, platform::ui::Control::NaN);
-}
-
-void TemplateBlockBlockGallerySliderSelectableHorizontal::_removeArrows()
-{
-    parts::dropTap(_leftTap);
-    parts::dropTap(_rightTap);
-    if (_left) _left->removeFromParent(true);
-    if (_right) _right->removeFromParent(true);
-    _left.reset();
-    _right.reset();
+    if (!_g.strip || !_g.right) return;
+    if (auto target = gallery::selectableThrowRight(_g.strip->horizontalScrollPosition(), _itemWidth, _totalWidth,
+                                                    _g.strip->width()))
+        _g.strip->throwTo(*target, platform::ui::Control::NaN);
 }
 
 void TemplateBlockBlockGallerySliderSelectableHorizontal::dispose()
 {
-    parts::dropTap(_leftTap);
-    parts::dropTap(_rightTap);
-    parts::dropBarrier(_barrier);
-    _left.reset();
-    _right.reset();
-    _strip.reset();
-    _items.clear();
+    _g.release();
     TemplateBlockBase::dispose();
 }
 
