@@ -212,6 +212,7 @@ TEST_F(SlideShowTest, ACoveredShowUnloadsItsCondemnableSlide)
     EXPECT_EQ(slide(0).slideState(), TemplateSlide::STATE_TEASER_READY);
     EXPECT_EQ(slide(0).contentContainer(), nullptr);
     EXPECT_EQ(slide(0).scrollIcon(), nullptr);
+    EXPECT_FALSE(nav()->hasEventListener(TemplateSlideNavigator::EVENT_SCROLL)) << "the icon's subscription ended";
     EXPECT_EQ(nav()->viewport().verticalScrollPosition(), 0);
     // Back: rebuilt, the small loader at the foot of the first screen meanwhile.
     slider->draw();
@@ -273,6 +274,12 @@ TEST_F(SlideShowTest, DisposalIsCleanAtEveryStep)
         }
         if (c.runMs < 0) {
             loadAll();
+            slide(0).dispatchEventWith(TemplateSlide::EVENT_CHANGE);
+            ASSERT_TRUE(nav()->isRemeasurePending());
+            // Re-measured at most once a frame.
+            slide(0).dispatchEventWith(TemplateSlide::EVENT_CHANGE);
+            frame();
+            EXPECT_FALSE(nav()->isRemeasurePending());
             slide(0).dispatchEventWith(TemplateSlide::EVENT_CHANGE);
             ASSERT_TRUE(nav()->isRemeasurePending());
         }
