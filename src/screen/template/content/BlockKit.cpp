@@ -31,14 +31,14 @@ double scaledDesign(double value, double s)
     return std::floor(value * s + 0.5);
 }
 
-std::shared_ptr<platform::ui::Label> addHeadlineLabel(platform::display::DisplayObjectContainer& parent, int size,
-                                                      double x, double y, double width, const model::base::Text& text,
-                                                      std::uint32_t colour, std::optional<double> leading)
+namespace {
+
+// Untouchable, at (x, y), the text and one blank; added, then measured (a
+// styled label takes its style when it first reaches the stage).
+std::shared_ptr<platform::ui::Label> placeLabel(platform::display::DisplayObjectContainer& parent,
+                                                std::shared_ptr<platform::ui::Label> label, double x, double y,
+                                                double width, const model::base::Text& text)
 {
-    auto label = std::make_shared<platform::ui::Label>();
-    if (auto theme = VelmoTheme::current())
-        theme->applyNewFormatOnProperties(label->textProperties(), true, VelmoTheme::FONT_LINO240, themeScaled(size),
-                                          colour, std::nullopt, std::nullopt, std::nullopt, leading);
     label->setTouchable(false);
     label->setPosition(x, y);
     label->setWidth(width);
@@ -48,20 +48,26 @@ std::shared_ptr<platform::ui::Label> addHeadlineLabel(platform::display::Display
     return label;
 }
 
+} // namespace
+
+std::shared_ptr<platform::ui::Label> addHeadlineLabel(platform::display::DisplayObjectContainer& parent, int size,
+                                                      double x, double y, double width, const model::base::Text& text,
+                                                      std::uint32_t colour, std::optional<double> leading)
+{
+    auto label = std::make_shared<platform::ui::Label>();
+    if (auto theme = VelmoTheme::current())
+        theme->applyNewFormatOnProperties(label->textProperties(), true, VelmoTheme::FONT_LINO240, themeScaled(size),
+                                          colour, std::nullopt, std::nullopt, std::nullopt, leading);
+    return placeLabel(parent, std::move(label), x, y, width, text);
+}
+
 std::shared_ptr<platform::ui::Label> addContentLabel(platform::display::DisplayObjectContainer& parent, double x,
                                                      double y, double width, const model::base::Text& text)
 {
     auto theme = VelmoTheme::current();
     auto label = theme ? theme->getLabelContentRegular() : std::make_shared<platform::ui::Label>();
     label->setIsHTML(true);
-    label->setTouchable(false);
-    label->setPosition(x, y);
-    label->setWidth(width);
-    label->setText(text.value_or("") + " ");
-    // Styled when it first reaches the stage: measured after that.
-    parent.addChild(label);
-    label->validate();
-    return label;
+    return placeLabel(parent, std::move(label), x, y, width, text);
 }
 
 std::uint32_t parseColourCode(const std::string& text)
@@ -99,9 +105,8 @@ sortedLinks(const model::base::Table<model::base::ModelIntent>& intents)
     for (const auto& [key, intent] : intents->named())
         if (intent) links.push_back(intent);
     // The table's keys are the linkages; std::string compares by code unit.
-    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
-        return a->linkage.value_or("") < b->linkage.value_or("");
-    });
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto& a, const auto& b) { return a->linkage.value_or("") < b->linkage.value_or(""); });
     return links;
 }
 
@@ -134,10 +139,9 @@ LinkColumn addLinkButtons(platform::display::DisplayObjectContainer& parent, con
         button->setPosition(x, y);
         button->setWidth(width);
         button->setLabel(linkTitle(*link).value_or("") + " ");
-        button->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
-                                 platform::makeListener(platform::guarded(owner, [link](platform::Event&) {
-                                     fireIntent(link);
-                                 })));
+        button->addEventListener(
+            platform::ui::Button::EVENT_TRIGGERED,
+            platform::makeListener(platform::guarded(owner, [link](platform::Event&) { fireIntent(link); })));
         parent.addChild(button);
         button->validate();
         column.buttons.push_back(button);

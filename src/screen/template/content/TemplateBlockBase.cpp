@@ -13,8 +13,7 @@ namespace screen::tmpl::content {
 TemplateBlockBase::TemplateBlockBase(TemplateBlockContainer* owner, Model model, double width, double height,
                                      double scale, Paddings presets)
     : blockWidth(NONE), blockHeight(height), paddingTop(presets.top), paddingLeft(presets.left),
-      paddingRight(presets.right), paddingBottom(presets.bottom), scale(scale), _model(std::move(model)),
-      _owner(owner)
+      paddingRight(presets.right), paddingBottom(presets.bottom), scale(scale), _model(std::move(model)), _owner(owner)
 {
     setBlockWidthFrom(width);
     if (_model && _model->meta) {

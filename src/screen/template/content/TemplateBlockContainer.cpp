@@ -15,18 +15,18 @@
 #include "screen/template/content/TemplateBlockLayout.h"
 #include "screen/template/content/TemplateContent.h"
 #include "screen/template/content/block/TemplateBlockBrochure.h"
-#include "screen/template/content/block/TemplateBlockVideoList.h"
-#include "screen/template/content/block/TemplateBlockVideoCopy.h"
-#include "screen/template/content/block/TemplateBlockImageCopy.h"
-#include "screen/template/content/block/TemplateBlockHomeVariant2.h"
-#include "screen/template/content/block/TemplateBlockHome.h"
-#include "screen/template/content/block/TemplateBlockSeparatorShadow.h"
-#include "screen/template/content/block/TemplateBlockSeparatorLine.h"
-#include "screen/template/content/block/TemplateBlockFondHeadSublineCopy.h"
 #include "screen/template/content/block/TemplateBlockCopy.h"
-#include "screen/template/content/block/TemplateBlockSubline.h"
-#include "screen/template/content/block/TemplateBlockHeadline.h"
+#include "screen/template/content/block/TemplateBlockFondHeadSublineCopy.h"
 #include "screen/template/content/block/TemplateBlockHeadImage.h"
+#include "screen/template/content/block/TemplateBlockHeadline.h"
+#include "screen/template/content/block/TemplateBlockHome.h"
+#include "screen/template/content/block/TemplateBlockHomeVariant2.h"
+#include "screen/template/content/block/TemplateBlockImageCopy.h"
+#include "screen/template/content/block/TemplateBlockSeparatorLine.h"
+#include "screen/template/content/block/TemplateBlockSeparatorShadow.h"
+#include "screen/template/content/block/TemplateBlockSubline.h"
+#include "screen/template/content/block/TemplateBlockVideoCopy.h"
+#include "screen/template/content/block/TemplateBlockVideoList.h"
 #include "util/ReadyObserver.h"
 
 #include <cmath>
@@ -42,8 +42,11 @@ template <class M>
 TemplateBlockContainer::ViewRow row(const char* name, std::vector<std::string> keywords,
                                     TemplateBlockContainer::Height height)
 {
-    return {name, [](const blocks::ModelTemplateBlockBase& m) { return dynamic_cast<const M*>(&m) != nullptr; },
-            std::move(keywords), height, {}};
+    return {name,
+            [](const blocks::ModelTemplateBlockBase& m) { return dynamic_cast<const M*>(&m) != nullptr; },
+            std::move(keywords),
+            height,
+            {}};
 }
 
 // The maker of a view whose constructor takes its own model class.
@@ -72,28 +75,34 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
     using H = Height;
     static std::vector<ViewRow> rows{
         viewRow<TemplateBlockHome, blocks::ModelTemplateBlockHome>("ModelTemplateBlockHome", {"home"}, H::None),
-        viewRow<TemplateBlockHomeVariant2, blocks::ModelTemplateBlockHomeVariant2>("ModelTemplateBlockHomeVariant2", {"home-variant-2"},
-                                                    H::PageLessBar),
-        viewRow<TemplateBlockHeadImage, blocks::ModelTemplateBlockHeadImage>("ModelTemplateBlockHeadImage", {"head-image"}, H::HeadImage),
-        viewRow<TemplateBlockHeadline, blocks::ModelTemplateBlockHeadline>("ModelTemplateBlockHeadline", {"headline"}, H::None),
-        viewRow<TemplateBlockSubline, blocks::ModelTemplateBlockSubline>("ModelTemplateBlockSubline", {"subline"}, H::None),
+        viewRow<TemplateBlockHomeVariant2, blocks::ModelTemplateBlockHomeVariant2>("ModelTemplateBlockHomeVariant2",
+                                                                                   {"home-variant-2"}, H::PageLessBar),
+        viewRow<TemplateBlockHeadImage, blocks::ModelTemplateBlockHeadImage>("ModelTemplateBlockHeadImage",
+                                                                             {"head-image"}, H::HeadImage),
+        viewRow<TemplateBlockHeadline, blocks::ModelTemplateBlockHeadline>("ModelTemplateBlockHeadline", {"headline"},
+                                                                           H::None),
+        viewRow<TemplateBlockSubline, blocks::ModelTemplateBlockSubline>("ModelTemplateBlockSubline", {"subline"},
+                                                                         H::None),
         viewRow<TemplateBlockCopy, blocks::ModelTemplateBlockCopy>("ModelTemplateBlockCopy", {"copy"}, H::None),
-        viewRow<TemplateBlockFondHeadSublineCopy, blocks::ModelTemplateBlockFondHeadSublineCopy>("ModelTemplateBlockFondHeadSublineCopy",
-                                                           {"fond-head-subline-copy"}, H::None),
+        viewRow<TemplateBlockFondHeadSublineCopy, blocks::ModelTemplateBlockFondHeadSublineCopy>(
+            "ModelTemplateBlockFondHeadSublineCopy", {"fond-head-subline-copy"}, H::None),
         viewRow<TemplateBlockBlockGallerySliderHorizontal, blocks::ModelTemplateBlockGallerySliderHorizontal>(
             "ModelTemplateBlockGallerySliderHorizontal", {"gallery-slider-horizontal"}, H::PageLessBar),
         viewRow<TemplateBlockBlockGallerySliderSelectableHorizontal,
                 blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>(
             "ModelTemplateBlockGallerySliderSelectableHorizontal", {"gallery-slider-selectable-horizontal"}, H::None),
-        viewRow<TemplateBlockImageCopy, blocks::ModelTemplateBlockImageCopy>("ModelTemplateBlockImageCopy",
-                                                 {"image-left-copy-right", "image-right-copy-left"}, H::None),
-        viewRow<TemplateBlockSeparatorLine, blocks::ModelTemplateBlockSeparatorLine>("ModelTemplateBlockSeparatorLine", {"separator-line"}, H::None),
-        viewRow<TemplateBlockSeparatorShadow, blocks::ModelTemplateBlockSeparatorShadow>("ModelTemplateBlockSeparatorShadow", {"separator-shadow"},
-                                                       H::None),
-        viewRow<TemplateBlockVideoCopy, blocks::ModelTemplateBlockVideoCopy>("ModelTemplateBlockVideoCopy",
-                                                 {"video-left-copy-right", "video-right-copy-left"}, H::None),
-        viewRow<TemplateBlockVideoList, blocks::ModelTemplateBlockVideoList>("ModelTemplateBlockVideoList", {"video-list"}, H::None),
-        viewRow<TemplateBlockBrochure, blocks::ModelTemplateBlockBrochure>("ModelTemplateBlockBrochure", {"brochure"}, H::None),
+        viewRow<TemplateBlockImageCopy, blocks::ModelTemplateBlockImageCopy>(
+            "ModelTemplateBlockImageCopy", {"image-left-copy-right", "image-right-copy-left"}, H::None),
+        viewRow<TemplateBlockSeparatorLine, blocks::ModelTemplateBlockSeparatorLine>("ModelTemplateBlockSeparatorLine",
+                                                                                     {"separator-line"}, H::None),
+        viewRow<TemplateBlockSeparatorShadow, blocks::ModelTemplateBlockSeparatorShadow>(
+            "ModelTemplateBlockSeparatorShadow", {"separator-shadow"}, H::None),
+        viewRow<TemplateBlockVideoCopy, blocks::ModelTemplateBlockVideoCopy>(
+            "ModelTemplateBlockVideoCopy", {"video-left-copy-right", "video-right-copy-left"}, H::None),
+        viewRow<TemplateBlockVideoList, blocks::ModelTemplateBlockVideoList>("ModelTemplateBlockVideoList",
+                                                                             {"video-list"}, H::None),
+        viewRow<TemplateBlockBrochure, blocks::ModelTemplateBlockBrochure>("ModelTemplateBlockBrochure", {"brochure"},
+                                                                           H::None),
         viewRow<TemplateBlockImageTiles, blocks::ModelTemplateBlockImageTiles>("ModelTemplateBlockImageTiles",
                                                                                 {"image-tiles"}, H::None),
     };
@@ -132,16 +141,14 @@ TemplateBlockContainer::~TemplateBlockContainer() = default;
 double TemplateBlockContainer::heightFor(Height rule) const
 {
     switch (rule) {
-    case Height::None:
-        return NONE;
+    case Height::None: return NONE;
     case Height::PageLessBar: {
         if (!_owner) return NONE;
         const double bar = _owner->contextMenu ? _owner->contextMenu->menuHeight() : 0;
         return _owner->screenHeight() - bar;
     }
     case Height::HeadImage: {
-        if (!std::isnan(containerHeight))
-            return roundHalfUp(containerHeight - application::utils::scaled(105, scale));
+        if (!std::isnan(containerHeight)) return roundHalfUp(containerHeight - application::utils::scaled(105, scale));
         auto* app = application::core::Application::instance();
         auto root = app ? std::dynamic_pointer_cast<screen::Dispatcher>(app->dispatcher()) : nullptr;
         if (!root || !root->screenNavigatior()) return NONE;
@@ -194,9 +201,9 @@ void TemplateBlockContainer::layout(bool dispatchReady)
     _layoutWaiting = true;
     platform::Scheduler& s = platform::Scheduler::current();
     _enterFrame = platform::TimerHandle(s, s.nextFrame(platform::guarded(*this, [this, dispatchReady] {
-                                            _enterFrame.release();
-                                            runLayout(dispatchReady);
-                                        })));
+        _enterFrame.release();
+        runLayout(dispatchReady);
+    })));
 }
 
 void TemplateBlockContainer::runLayout(bool dispatchReady)

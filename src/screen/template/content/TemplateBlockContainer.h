@@ -45,9 +45,9 @@ public:
 
     // The height a view is given.
     enum class Height {
-        None,           // NaN
-        PageLessBar,    // the page's screenHeight less its context-menu bar
-        HeadImage,      // [containerHeight - 105 s], in a slide the navigator's contentHeight
+        None,        // NaN
+        PageLessBar, // the page's screenHeight less its context-menu bar
+        HeadImage,   // [containerHeight - 105 s], in a slide the navigator's contentHeight
     };
     using ViewMaker = std::function<Block(TemplateBlockContainer& owner, const BlockModel& model, double width,
                                           double height, double scale)>;

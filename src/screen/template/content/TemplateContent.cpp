@@ -97,7 +97,8 @@ void TemplateContent::_initializeContent(
     if (!contents) return;
     for (const auto& element : *contents) {
         if (!element) continue;
-        auto container = std::make_shared<TemplateBlockContainer>(this, element, screenWidth(), screenHeight(), scale());
+        auto container = std::make_shared<TemplateBlockContainer>(this, element, screenWidth(), screenHeight(),
+                                                                  scale());
         if (container->dispatchesReadyState && _readyObserver) _readyObserver->add(*container);
         _contents.push_back(container);
         // On the stage: the container builds its blocks now, and registers
@@ -119,8 +120,7 @@ void TemplateContent::_initializeContent(
 void TemplateContent::registerMagnitudee(TemplateBlockBase& block, double top)
 {
     if (!_scrollContainer) return;
-    _magnitudees.push_back(
-        {std::static_pointer_cast<TemplateBlockBase>(block.shared_from_this()), top});
+    _magnitudees.push_back({std::static_pointer_cast<TemplateBlockBase>(block.shared_from_this()), top});
 }
 
 void TemplateContent::invalidate(bool dispatchReady)
@@ -134,9 +134,9 @@ void TemplateContent::invalidate(bool dispatchReady)
     _measurementReady = dispatchReady;
     platform::Scheduler& s = platform::Scheduler::current();
     _enterFrame = platform::TimerHandle(s, s.nextFrame(platform::guarded(*this, [this, dispatchReady] {
-                                            _enterFrame.release();
-                                            measure(dispatchReady);
-                                        })));
+        _enterFrame.release();
+        measure(dispatchReady);
+    })));
 }
 
 void TemplateContent::measure(bool dispatchReady)

@@ -68,8 +68,8 @@ TEST_F(BlockArithmeticTest, TheSecondVariantsRectangle)
     struct Case {
         double width, scale, x, rectWidth;
     };
-    for (const Case& c : {Case{1024, 1, 42, 940}, Case{1366, 1, 129, 1108}, Case{1536, 1.5, 63, 1410},
-                          Case{2049, 1.5, 194, 1661}}) {
+    for (const Case& c :
+         {Case{1024, 1, 42, 940}, Case{1366, 1, 129, 1108}, Case{1536, 1.5, 63, 1410}, Case{2049, 1.5, 194, 1661}}) {
         SCOPED_TRACE(c.width);
         const auto r = tc::TemplateBlockHomeVariant2::contentRect(c.width, c.scale);
         EXPECT_DOUBLE_EQ(r.x, c.x);
@@ -209,8 +209,8 @@ TEST_F(BlockArithmeticTest, TheFondsHeight)
         auto m = std::make_shared<blocks::ModelTemplateBlockVideoList>();
         m->headline = "Kurz";
         if (c.pictureHeight)
-            m->image = PictureFiles::image(files.picture("list-" + std::to_string(c.pictureHeight) + ".png", 220,
-                                                         c.pictureHeight));
+            m->image = PictureFiles::image(
+                files.picture("list-" + std::to_string(c.pictureHeight) + ".png", 220, c.pictureHeight));
         auto b = shown<tc::TemplateBlockVideoList>(m);
         EXPECT_LT(b->textBottom(), 182);
         EXPECT_DOUBLE_EQ(b->fond()->height(), c.fond);
@@ -230,15 +230,14 @@ TEST_F(BlockArithmeticTest, TheBrochuresFondFollowsItsCover)
     };
     for (const Case& c : {Case{"a cover above the text column's end leaves the fond", 1, false},
                           Case{"a cover below it carries the fond, even under the minimum", 40, true},
-                          Case{"a tall cover carries the fond", 400, true},
-                          Case{"no cover", 0, false}}) {
+                          Case{"a tall cover carries the fond", 400, true}, Case{"no cover", 0, false}}) {
         SCOPED_TRACE(c.name);
         auto m = std::make_shared<blocks::ModelTemplateBlockBrochure>();
         m->headline = "Katalog";
         m->copy = "Ein Text";
         if (c.coverHeight)
-            m->image = PictureFiles::image(files.picture("cover-" + std::to_string(c.coverHeight) + ".png", 150,
-                                                         c.coverHeight));
+            m->image = PictureFiles::image(
+                files.picture("cover-" + std::to_string(c.coverHeight) + ".png", 150, c.coverHeight));
         auto b = shown<tc::TemplateBlockBrochure>(m);
         if (c.coverHeight) {
             ASSERT_NE(b->picture(), nullptr);

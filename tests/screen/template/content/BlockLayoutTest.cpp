@@ -182,8 +182,7 @@ TEST_F(BlockLayoutTest, TheBaseAppliesTheMetaOverThePresets)
 TEST_F(BlockLayoutTest, TheContentLayerIsMadeOnceAtTheLeftPadding)
 {
     auto m = std::make_shared<blocks::ModelTemplateBlockImageTiles>();
-    auto b = std::make_shared<StubBlock>(nullptr, m, 1024, TemplateBlockBase::NONE, 1,
-                                         StubSpec{30, {0, 0, 10, 0}});
+    auto b = std::make_shared<StubBlock>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSpec{30, {0, 0, 10, 0}});
     EXPECT_EQ(b->content(), nullptr);
     b->start();
     EXPECT_EQ(b->state(), "stop") << "not startable off the stage";

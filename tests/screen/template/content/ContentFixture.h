@@ -122,12 +122,12 @@ protected:
     }
 
     // A page of the navigator's kind (a height) or a slide's (NaN), added.
-    std::shared_ptr<TemplateContent> show(std::shared_ptr<ContentModel> m, double height = 698,
-                                          double barHeight = 0)
+    std::shared_ptr<TemplateContent> show(std::shared_ptr<ContentModel> m, double height = 698, double barHeight = 0)
     {
         page = std::make_shared<TemplateContent>(std::move(m), 1024, height, 1);
         if (barHeight > 0)
-            page->contextMenu = std::make_shared<screen::navigator::ContextMenu>("test-bar", QRectF(0, 0, 1024, barHeight));
+            page->contextMenu = std::make_shared<screen::navigator::ContextMenu>("test-bar",
+                                                                                 QRectF(0, 0, 1024, barHeight));
         root->addChild(page);
         return page;
     }

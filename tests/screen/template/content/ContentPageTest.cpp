@@ -19,8 +19,10 @@ protected:
 
     std::shared_ptr<TemplateContent> watch(std::shared_ptr<TemplateContent> p)
     {
-        p->addEventListener(TemplateContent::EVENT_CHANGE, platform::makeListener([this](platform::Event&) { ++changes; }));
-        p->addEventListener(TemplateContent::EVENT_READY, platform::makeListener([this](platform::Event&) { ++readies; }));
+        p->addEventListener(TemplateContent::EVENT_CHANGE,
+                            platform::makeListener([this](platform::Event&) { ++changes; }));
+        p->addEventListener(TemplateContent::EVENT_READY,
+                            platform::makeListener([this](platform::Event&) { ++readies; }));
         return p;
     }
 
@@ -326,7 +328,7 @@ TEST_F(ContentPageTest, DisposingWithCallbacksPendingIsClean)
 {
     struct Case {
         const char* name;
-        double after; // ms after building
+        double after;   // ms after building
         bool container; // dispose a container rather than the page
     };
     const Case cases[] = {

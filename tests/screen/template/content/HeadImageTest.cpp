@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace contenttest;
-using screen::tmpl::content::TemplateBlockHeadImage;
 using application::utils::BitmapLoader;
+using screen::tmpl::content::TemplateBlockHeadImage;
 
 namespace {
 
@@ -21,8 +21,8 @@ protected:
     PictureFiles files;
 
     std::shared_ptr<blocks::ModelTemplateBlockHeadImage> model(std::shared_ptr<model::base::ModelImage> image,
-                                                                 model::base::Text headline = "Titel",
-                                                                 model::base::Text subline = "Unterzeile")
+                                                               model::base::Text headline = "Titel",
+                                                               model::base::Text subline = "Unterzeile")
     {
         auto m = std::make_shared<blocks::ModelTemplateBlockHeadImage>();
         m->image = std::move(image);
@@ -59,10 +59,11 @@ TEST_F(HeadImageTest, ThePictureFitsTheWidthAndIsCutAtTheBlockHeight)
         double shownHeight;
         double clipBottom;
     };
-    for (const Case& c : {Case{"2048 x 1536 is cut", 2048, 1536, 593, 1186}, Case{"2048 x 500 shows whole", 2048, 500, 250, 500}}) {
+    for (const Case& c :
+         {Case{"2048 x 1536 is cut", 2048, 1536, 593, 1186}, Case{"2048 x 500 shows whole", 2048, 500, 250, 500}}) {
         SCOPED_TRACE(c.name);
-        auto& b = shown(model(PictureFiles::image(files.picture("head-" + std::to_string(c.h) + ".png", c.w, c.h)), std::nullopt,
-                              std::nullopt));
+        auto& b = shown(model(PictureFiles::image(files.picture("head-" + std::to_string(c.h) + ".png", c.w, c.h)),
+                              std::nullopt, std::nullopt));
         EXPECT_DOUBLE_EQ(b.blockHeight, 593);
         auto* picture = b.picture();
         ASSERT_NE(picture, nullptr);
@@ -90,12 +91,56 @@ TEST_F(HeadImageTest, TextPlacesAndColours)
     const Case cases[] = {
         {"subline only", false, {}, 1, N, N, 307, 65, 0, 0x575757},
         {"subline under the headline", true, {}, 1, 307, 65, N, N, 0x575757, 0x575757},
-        {"a headline x of 100 at s = 2", true, {{"dimension-headline", "x", V(100)}}, 2, 200, 130, N, N, 0x575757, 0x575757},
-        {"the subline placed by its meta", true, {{"dimension-subline", "y", V(300)}}, 1, 307, 65, 307, 300, 0x575757, 0x575757},
-        {"a headline colour reaches the subline", true, {{"dimension-headline", "colorcode", V("0xFF0000")}}, 1, 307, 65, N, N,
-         0xFF0000, 0xFF0000},
-        {"a subline colour alone", true, {{"dimension-subline", "colorcode", V("255")}}, 1, 307, 65, N, N, 0x575757, 0x0000FF},
-        {"a number sign gives black", true, {{"dimension-headline", "colorcode", V("#FF0000")}}, 1, 307, 65, N, N, 0, 0},
+        {"a headline x of 100 at s = 2",
+         true,
+         {{"dimension-headline", "x", V(100)}},
+         2,
+         200,
+         130,
+         N,
+         N,
+         0x575757,
+         0x575757},
+        {"the subline placed by its meta",
+         true,
+         {{"dimension-subline", "y", V(300)}},
+         1,
+         307,
+         65,
+         307,
+         300,
+         0x575757,
+         0x575757},
+        {"a headline colour reaches the subline",
+         true,
+         {{"dimension-headline", "colorcode", V("0xFF0000")}},
+         1,
+         307,
+         65,
+         N,
+         N,
+         0xFF0000,
+         0xFF0000},
+        {"a subline colour alone",
+         true,
+         {{"dimension-subline", "colorcode", V("255")}},
+         1,
+         307,
+         65,
+         N,
+         N,
+         0x575757,
+         0x0000FF},
+        {"a number sign gives black",
+         true,
+         {{"dimension-headline", "colorcode", V("#FF0000")}},
+         1,
+         307,
+         65,
+         N,
+         N,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,10 @@ public:
     {
         return platform::file::toUrl(_dir.filePath(QString::fromStdString(name)).toStdString());
     }
-    std::string path(const std::string& name) const { return _dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const
+    {
+        return _dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // An image model with the given sources (empty: none for that definition).
     static std::shared_ptr<model::base::ModelImage> image(const std::string& sd, const std::string& hd = {})

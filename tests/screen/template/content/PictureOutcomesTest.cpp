@@ -262,3 +262,39 @@ TEST_F(PictureOutcomesTest, TheSecondHomeVariantPlacesOnceAfterItsLastLoad)
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(runs, 24);
 }
+
+TEST_F(PictureOutcomesTest, DisposingEveryBlockKindWithItsFrameOrLoadPendingIsClean)
+{
+    const std::string good = files.picture("pending.png", 400, 300);
+    auto textKinds = std::vector<Kind>{
+        {"headline",
+         [](auto) {
+             auto m = std::make_shared<blocks::ModelTemplateBlockHeadline>();
+             m->text = "Titel";
+             return BlockModel(m);
+         }},
+        {"fond", [](auto) {
+             auto m = std::make_shared<blocks::ModelTemplateBlockFondHeadSublineCopy>();
+             m->copy = "Text";
+             return BlockModel(m);
+         }},
+        {"separator line", [](auto) { return BlockModel(std::make_shared<blocks::ModelTemplateBlockSeparatorLine>()); }},
+        {"separator shadow",
+         [](auto) { return BlockModel(std::make_shared<blocks::ModelTemplateBlockSeparatorShadow>()); }},
+    };
+    auto every = kinds();
+    every.insert(every.end(), textKinds.begin(), textKinds.end());
+    for (bool withPicture : {false, true}) {
+        for (const auto& kind : every) {
+            SCOPED_TRACE(std::string(kind.name) + (withPicture ? ", its picture loading" : ", its flattening waiting"));
+            auto block = shownBlock(kind.make(withPicture ? PictureFiles::image(good) : nullptr));
+            // Disposed before the next frame, while its container's layout
+            // and the page's barrier wait too.
+            block->removeFromParent(true);
+            EXPECT_TRUE(testsupport::pumpUntil([] { return BitmapLoader::pendingCount() == 0; }));
+            advance(6000);
+            EXPECT_FALSE(block->isFlattened());
+            clear();
+        }
+    }
+}

@@ -78,7 +78,8 @@ TEST_F(TextBlocksTest, TextsTakeTheirPaddingsAndShowWhatTheyHave)
 TEST_F(TextBlocksTest, ACopyShowsItsHtmlAndAHeadlineItsMarkup)
 {
     const std::string t = "Zeile eins<br/>Zeile zwei";
-    auto box = laidOut({text<blocks::ModelTemplateBlockCopy>("text", t), text<blocks::ModelTemplateBlockHeadline>("text", t),
+    auto box = laidOut({text<blocks::ModelTemplateBlockCopy>("text", t),
+                        text<blocks::ModelTemplateBlockHeadline>("text", t),
                         text<blocks::ModelTemplateBlockCopy>("text", "Zeile eins")});
     auto* copy = labelIn(*box->blocks()[0]);
     auto* headline = labelIn(*box->blocks()[1]);
@@ -96,9 +97,9 @@ TEST_F(TextBlocksTest, TheFondBoxHoldsItsTexts)
         const char* name;
         std::optional<std::string> headline, subline, copy;
     };
-    for (const Case& c : {Case{"only a copy", std::nullopt, std::nullopt, "Nur Text"},
-                          Case{"all three", "Titel", "Unterzeile", "Text"},
-                          Case{"no texts", std::nullopt, std::nullopt, std::nullopt}}) {
+    for (const Case& c :
+         {Case{"only a copy", std::nullopt, std::nullopt, "Nur Text"}, Case{"all three", "Titel", "Unterzeile", "Text"},
+          Case{"no texts", std::nullopt, std::nullopt, std::nullopt}}) {
         SCOPED_TRACE(c.name);
         auto m = std::make_shared<blocks::ModelTemplateBlockFondHeadSublineCopy>();
         m->headline = c.headline;
@@ -186,7 +187,8 @@ TEST(BlockKitTest, ColourCodes)
 
 TEST(BlockKitTest, LinksSortByCodeUnitAndNeedATitleForALabel)
 {
-    model::base::Table<model::base::ModelIntent> table{model::base::KeyedTable<std::shared_ptr<model::base::ModelIntent>>{}};
+    model::base::Table<model::base::ModelIntent> table{
+        model::base::KeyedTable<std::shared_ptr<model::base::ModelIntent>>{}};
     auto add = [&](std::optional<std::string> linkage, std::optional<std::string> title) {
         auto i = std::make_shared<model::base::ModelIntent>();
         i->linkage = linkage;

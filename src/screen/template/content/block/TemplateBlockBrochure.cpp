@@ -16,24 +16,13 @@ using application::utils::scaled;
 
 TemplateBlockBrochure::TemplateBlockBrochure(TemplateBlockContainer* owner, Model model, double width, double height,
                                              double scale)
-    : TemplateBlockFondBox(owner, model, width, height, scale), _typed(std::move(model))
+    : TemplateBlockFondBoxOf(owner, std::move(model), width, height, scale)
 {
-}
-
-const model::base::Text& TemplateBlockBrochure::_headline() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->headline : none;
 }
 
 double TemplateBlockBrochure::_headlineGap(double headlineHeight) const
 {
     return roundHalfUp(headlineHeight + scaled(10, scale));
-}
-
-std::shared_ptr<model::base::ModelImage> TemplateBlockBrochure::_pictureModel() const
-{
-    return _typed ? _typed->image : nullptr;
 }
 
 double TemplateBlockBrochure::_buildColumn(double y)
@@ -50,9 +39,8 @@ double TemplateBlockBrochure::_buildColumn(double y)
         if (auto intent = link->intent) {
             const model::base::Text title = _typed->headline;
             _link->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
-                                    platform::makeListener(platform::guarded(*this, [intent, title](platform::Event&) {
-                                        fireIntent(intent, title);
-                                    })));
+                                    platform::makeListener(platform::guarded(
+                                        *this, [intent, title](platform::Event&) { fireIntent(intent, title); })));
         }
         y += roundHalfUp(_link->height() + _gap);
     }
@@ -69,12 +57,15 @@ void TemplateBlockBrochure::_placePicture()
     }
     const double fx = scaled(51, scale);
     const double fy = scaled(10, scale);
+    // Frame and cover go over the fond and under the texts: a frame wider
+    // than the space left of the text column does not cover the headline.
+    int index = 1;
     if (_frame) {
         _frame->setPosition(fx, fy);
-        _content->addChild(_frame);
+        _content->addChildAt(_frame, index++);
     }
     _image->setPosition(fx, roundHalfUp(fy + scaled(15, scale)));
-    _content->addChild(_image);
+    _content->addChildAt(_image, index);
     const double coverBottom = _image->y() + _image->height();
     if (coverBottom + _gap > _textBottom) _fond->setHeight(coverBottom + _gap);
 }

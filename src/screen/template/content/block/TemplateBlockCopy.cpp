@@ -8,8 +8,10 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockCopy::TemplateBlockCopy(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockStatic(owner, std::move(model), width, height, scale, {double(scaled(28, scale)), 0, double(scaled(42, scale)), double(scaled(42, scale))})
+TemplateBlockCopy::TemplateBlockCopy(TemplateBlockContainer* owner, Model model, double width, double height,
+                                     double scale)
+    : TemplateBlockStatic(owner, std::move(model), width, height, scale,
+                          {double(scaled(28, scale)), 0, double(scaled(42, scale)), double(scaled(42, scale))})
 {
 }
 

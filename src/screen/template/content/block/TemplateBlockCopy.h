@@ -14,7 +14,7 @@ public:
     using Model = std::shared_ptr<model::tmpl::content::block::ModelTemplateBlockCopy>;
 
     TemplateBlockCopy(TemplateBlockContainer* owner, Model model, double width = NONE, double height = NONE,
-       double scale = NONE);
+                      double scale = NONE);
 
     Model model() const;
 

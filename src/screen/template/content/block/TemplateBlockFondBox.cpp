@@ -18,9 +18,9 @@ using application::utils::scaled;
 
 TemplateBlockFondBox::TemplateBlockFondBox(TemplateBlockContainer* owner, Model model, double width, double height,
                                            double scale)
-    : TemplateBlockBase(owner, std::move(model), width, height, scale,
-                        {double(scaled(5, scale)), double(scaled(5, scale)), double(scaled(42, scale)),
-                         double(scaled(42, scale))})
+    : TemplateBlockBase(
+        owner, std::move(model), width, height, scale,
+        {double(scaled(5, scale)), double(scaled(5, scale)), double(scaled(42, scale)), double(scaled(42, scale))})
 {
     dispatchesReadyState = true;
 }

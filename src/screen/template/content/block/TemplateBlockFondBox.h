@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/base/ModelTypes.h"
+#include "model/template/content/block/ModelTemplateBlocks.h"
 #include "screen/template/content/BlockPicture.h"
 #include "screen/template/content/TemplateBlockBase.h"
 
@@ -58,6 +59,29 @@ protected:
 
 private:
     BlockPicture _picture;
+};
+
+// The fond box over a model class with `headline` and `image`.
+template <class M>
+class TemplateBlockFondBoxOf : public TemplateBlockFondBox {
+public:
+    using Model = std::shared_ptr<M>;
+    Model model() const { return _typed; }
+
+protected:
+    TemplateBlockFondBoxOf(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
+        : TemplateBlockFondBox(owner, model, width, height, scale), _typed(std::move(model))
+    {
+    }
+    const model::base::Text& _headline() const override
+    {
+        static const model::base::Text none;
+        return _typed ? _typed->headline : none;
+    }
+    std::shared_ptr<model::base::ModelImage> _pictureModel() const override { return _typed ? _typed->image : nullptr; }
+
+    // Kept typed: the base reads the fields above while it builds.
+    Model _typed;
 };
 
 } // namespace screen::tmpl::content

@@ -2,17 +2,18 @@
 
 #include "application/utils/ScaleUtil.h"
 #include "model/template/content/block/ModelTemplateBlocks.h"
-#include "screen/template/content/BlockKit.h"
 #include "platform/display/Quad.h"
 #include "platform/ui/Label.h"
 #include "screen/ScreenMath.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/theme/VelmoTheme.h"
 
 namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockFondHeadSublineCopy::TemplateBlockFondHeadSublineCopy(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
+TemplateBlockFondHeadSublineCopy::TemplateBlockFondHeadSublineCopy(TemplateBlockContainer* owner, Model model,
+                                                                   double width, double height, double scale)
     : TemplateBlockStatic(owner, std::move(model), width, height, scale, {})
 {
 }
@@ -35,7 +36,8 @@ bool TemplateBlockFondHeadSublineCopy::_build()
         y += screen::roundHalfUp(h + scaled(15, scale));
     }
     if (m->copy) y += screen::roundHalfUp(addContentLabel(*_content, margin, y, w, m->copy)->height());
-    if (auto theme = screen::theme::VelmoTheme::current()) _content->addChildAt(theme->getFond(blockWidth, y + margin), 0);
+    if (auto theme = screen::theme::VelmoTheme::current())
+        _content->addChildAt(theme->getFond(blockWidth, y + margin), 0);
     return true;
 }
 

@@ -13,8 +13,8 @@ class TemplateBlockFondHeadSublineCopy final : public TemplateBlockStatic {
 public:
     using Model = std::shared_ptr<model::tmpl::content::block::ModelTemplateBlockFondHeadSublineCopy>;
 
-    TemplateBlockFondHeadSublineCopy(TemplateBlockContainer* owner, Model model, double width = NONE, double height = NONE,
-       double scale = NONE);
+    TemplateBlockFondHeadSublineCopy(TemplateBlockContainer* owner, Model model, double width = NONE,
+                                     double height = NONE, double scale = NONE);
 
     Model model() const;
 

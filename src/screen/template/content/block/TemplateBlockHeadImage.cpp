@@ -14,8 +14,8 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockHeadImage::TemplateBlockHeadImage(TemplateBlockContainer* owner, Model model, double width,
-                                               double height, double scale)
+TemplateBlockHeadImage::TemplateBlockHeadImage(TemplateBlockContainer* owner, Model model, double width, double height,
+                                               double scale)
     : TemplateBlockBase(owner, std::move(model), width, height, scale)
 {
     dispatchesReadyState = true;

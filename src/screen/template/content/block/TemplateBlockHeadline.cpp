@@ -8,8 +8,10 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockHeadline::TemplateBlockHeadline(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockStatic(owner, std::move(model), width, height, scale, {double(scaled(28, scale)), 0, double(scaled(42, scale)), double(scaled(42, scale))})
+TemplateBlockHeadline::TemplateBlockHeadline(TemplateBlockContainer* owner, Model model, double width, double height,
+                                             double scale)
+    : TemplateBlockStatic(owner, std::move(model), width, height, scale,
+                          {double(scaled(28, scale)), 0, double(scaled(42, scale)), double(scaled(42, scale))})
 {
 }
 

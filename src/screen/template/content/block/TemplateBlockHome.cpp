@@ -78,8 +78,8 @@ void TemplateBlockHome::build()
             std::vector<std::shared_ptr<model::base::ModelIntent>> links;
             for (const auto& link : sortedLinks(column->intents))
                 if (linkTitle(*link)) links.push_back(link);
-            addLinkButtons(*_content, *this, links, x, roundHalfUp(subline->y() + subline->height() + scaled(25, s)),
-                           w, s);
+            addLinkButtons(*_content, *this, links, x, roundHalfUp(subline->y() + subline->height() + scaled(25, s)), w,
+                           s);
         }
     }
     _dispatchReady();

@@ -8,37 +8,10 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockImageCopy::TemplateBlockImageCopy(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockSplit(owner, model, width, height, scale, Gaps{4 * scale, 2 * scale}), _typed(std::move(model))
+TemplateBlockImageCopy::TemplateBlockImageCopy(TemplateBlockContainer* owner, Model model, double width, double height,
+                                               double scale)
+    : TemplateBlockSplitOf(owner, std::move(model), width, height, scale, Gaps{4 * scale, 2 * scale})
 {
-}
-
-TemplateBlockImageCopy::Model TemplateBlockImageCopy::model() const
-{
-    return _typed;
-}
-
-const model::base::Text& TemplateBlockImageCopy::_headline() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->headline : none;
-}
-
-const model::base::Text& TemplateBlockImageCopy::_copy() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->copy : none;
-}
-
-const model::base::Text& TemplateBlockImageCopy::_align() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->align : none;
-}
-
-std::shared_ptr<model::base::ModelImage> TemplateBlockImageCopy::_pictureModel() const
-{
-    return _typed ? _typed->image : nullptr;
 }
 
 void TemplateBlockImageCopy::_pictureDone()

@@ -2,8 +2,8 @@
 
 #include "application/utils/ScaleUtil.h"
 #include "model/template/content/block/ModelTemplateBlocks.h"
-#include "screen/template/content/BlockKit.h"
 #include "platform/display/Quad.h"
+#include "screen/template/content/BlockKit.h"
 
 #include <algorithm>
 
@@ -11,8 +11,11 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockSeparatorLine::TemplateBlockSeparatorLine(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockStatic(owner, std::move(model), width, height, scale, {double(scaled(20, scale)), double(scaled(20, scale)), double(scaled(42, scale)), double(scaled(42, scale))})
+TemplateBlockSeparatorLine::TemplateBlockSeparatorLine(TemplateBlockContainer* owner, Model model, double width,
+                                                       double height, double scale)
+    : TemplateBlockStatic(
+        owner, std::move(model), width, height, scale,
+        {double(scaled(20, scale)), double(scaled(20, scale)), double(scaled(42, scale)), double(scaled(42, scale))})
 {
 }
 

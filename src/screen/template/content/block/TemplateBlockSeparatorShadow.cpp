@@ -2,16 +2,19 @@
 
 #include "application/utils/ScaleUtil.h"
 #include "model/template/content/block/ModelTemplateBlocks.h"
-#include "screen/template/content/BlockKit.h"
 #include "platform/display/Image.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/theme/VelmoTheme.h"
 
 namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockSeparatorShadow::TemplateBlockSeparatorShadow(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockStatic(owner, std::move(model), width, height, scale, {double(scaled(20, scale)), double(scaled(20, scale)), double(scaled(42, scale)), double(scaled(42, scale))})
+TemplateBlockSeparatorShadow::TemplateBlockSeparatorShadow(TemplateBlockContainer* owner, Model model, double width,
+                                                           double height, double scale)
+    : TemplateBlockStatic(
+        owner, std::move(model), width, height, scale,
+        {double(scaled(20, scale)), double(scaled(20, scale)), double(scaled(42, scale)), double(scaled(42, scale))})
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/base/ModelTypes.h"
+#include "model/template/content/block/ModelTemplateBlocks.h"
 #include "screen/template/content/BlockPicture.h"
 #include "screen/template/content/TemplateBlockBase.h"
 
@@ -61,6 +62,37 @@ private:
     double _halfWidth = 0;
     BlockPicture _picture;
     std::shared_ptr<platform::display::TapGesture> _tap;
+};
+
+// The split base over a model class with `headline`, `copy`, `align` and
+// `image`: the two block types differ only in their gaps and their picture
+// half.
+template <class M>
+class TemplateBlockSplitOf : public TemplateBlockSplit {
+public:
+    using Model = std::shared_ptr<M>;
+    Model model() const { return _typed; }
+
+protected:
+    TemplateBlockSplitOf(TemplateBlockContainer* owner, Model model, double width, double height, double scale,
+                         Gaps gaps)
+        : TemplateBlockSplit(owner, model, width, height, scale, gaps), _typed(std::move(model))
+    {
+    }
+    const model::base::Text& _headline() const override { return _typed ? _typed->headline : none(); }
+    const model::base::Text& _copy() const override { return _typed ? _typed->copy : none(); }
+    const model::base::Text& _align() const override { return _typed ? _typed->align : none(); }
+    std::shared_ptr<model::base::ModelImage> _pictureModel() const override { return _typed ? _typed->image : nullptr; }
+
+    // Kept typed: the base reads the fields above while it builds.
+    Model _typed;
+
+private:
+    static const model::base::Text& none()
+    {
+        static const model::base::Text empty;
+        return empty;
+    }
 };
 
 } // namespace screen::tmpl::content

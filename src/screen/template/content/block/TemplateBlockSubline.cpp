@@ -8,8 +8,10 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockSubline::TemplateBlockSubline(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockStatic(owner, std::move(model), width, height, scale, {0, 0, double(scaled(42, scale)), double(scaled(42, scale))})
+TemplateBlockSubline::TemplateBlockSubline(TemplateBlockContainer* owner, Model model, double width, double height,
+                                           double scale)
+    : TemplateBlockStatic(owner, std::move(model), width, height, scale,
+                          {0, 0, double(scaled(42, scale)), double(scaled(42, scale))})
 {
 }
 

@@ -2,46 +2,20 @@
 
 #include "application/utils/ScaleUtil.h"
 #include "model/template/content/block/ModelTemplateBlocks.h"
-#include "screen/template/content/BlockKit.h"
 #include "platform/display/Image.h"
 #include "screen/ScreenMath.h"
+#include "screen/template/content/BlockKit.h"
 #include "screen/theme/VelmoTheme.h"
 
 namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockVideoCopy::TemplateBlockVideoCopy(TemplateBlockContainer* owner, Model model, double width, double height, double scale)
-    : TemplateBlockSplit(owner, model, width, height, scale, Gaps{double(scaled(4, scale)), double(scaled(2, scale))}), _typed(std::move(model))
+TemplateBlockVideoCopy::TemplateBlockVideoCopy(TemplateBlockContainer* owner, Model model, double width, double height,
+                                               double scale)
+    : TemplateBlockSplitOf(owner, std::move(model), width, height, scale,
+                           Gaps{double(scaled(4, scale)), double(scaled(2, scale))})
 {
-}
-
-TemplateBlockVideoCopy::Model TemplateBlockVideoCopy::model() const
-{
-    return _typed;
-}
-
-const model::base::Text& TemplateBlockVideoCopy::_headline() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->headline : none;
-}
-
-const model::base::Text& TemplateBlockVideoCopy::_copy() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->copy : none;
-}
-
-const model::base::Text& TemplateBlockVideoCopy::_align() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->align : none;
-}
-
-std::shared_ptr<model::base::ModelImage> TemplateBlockVideoCopy::_pictureModel() const
-{
-    return _typed ? _typed->image : nullptr;
 }
 
 void TemplateBlockVideoCopy::_pictureDone()

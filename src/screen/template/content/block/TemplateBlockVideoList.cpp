@@ -15,26 +15,15 @@ namespace screen::tmpl::content {
 
 using application::utils::scaled;
 
-TemplateBlockVideoList::TemplateBlockVideoList(TemplateBlockContainer* owner, Model model, double width,
-                                               double height, double scale)
-    : TemplateBlockFondBox(owner, model, width, height, scale), _typed(std::move(model))
+TemplateBlockVideoList::TemplateBlockVideoList(TemplateBlockContainer* owner, Model model, double width, double height,
+                                               double scale)
+    : TemplateBlockFondBoxOf(owner, std::move(model), width, height, scale)
 {
-}
-
-const model::base::Text& TemplateBlockVideoList::_headline() const
-{
-    static const model::base::Text none;
-    return _typed ? _typed->headline : none;
 }
 
 double TemplateBlockVideoList::_headlineGap(double headlineHeight) const
 {
     return roundHalfUp(headlineHeight + _gap);
-}
-
-std::shared_ptr<model::base::ModelImage> TemplateBlockVideoList::_pictureModel() const
-{
-    return _typed ? _typed->image : nullptr;
 }
 
 double TemplateBlockVideoList::_buildColumn(double y)
@@ -63,9 +52,8 @@ double TemplateBlockVideoList::_buildColumn(double y)
             intent->source = link->video->source;
             const std::string title = link->text.value_or("");
             button->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
-                                     platform::makeListener(platform::guarded(*this, [intent, title](platform::Event&) {
-                                         fireIntent(intent, title);
-                                     })));
+                                     platform::makeListener(platform::guarded(
+                                         *this, [intent, title](platform::Event&) { fireIntent(intent, title); })));
         }
         const double h = button->height();
         if (single) {
