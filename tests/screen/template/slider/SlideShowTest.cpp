@@ -327,3 +327,35 @@ TEST_F(HdSlideShowTest, ASlideLeftDropsItsContent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SlideShowTest, NoChangeBeforeTheContentIsCompleteAndElasticityFromTheMeta)
+{
+    SlideSpec slow = simple("Eins");
+    slow.content = {stub({900, {}, false, Ready::OnDemand})};
+    auto m = std::make_shared<SliderModel>();
+    m->type = "slider";
+    m->slides = std::vector{slideModel(slow), slideModel(simple("Zwei"))};
+    m->meta = std::make_shared<model::base::ModelMeta>();
+    m->meta->setParameters({"settings", "elasticity"}, platform::Value(false));
+    slider = std::make_shared<TemplateSlider>(m, 1024, H, 1);
+    root->addChild(slider);
+    slider->draw();
+    slider->start();
+    EXPECT_FALSE(nav()->viewport().hasElasticEdges());
+    int changes = 0;
+    slide(0).addEventListener(TemplateSlide::EVENT_CHANGE, platform::makeListener([&](platform::Event&) { ++changes; }));
+    run(1200);
+    ASSERT_EQ(slide(0).slideState(), TemplateSlide::STATE_CONTENT_BUILDING);
+    EXPECT_NE(slide(0).loader(), nullptr);
+    EXPECT_EQ(changes, 0) << "the building content's layout requests are ignored";
+    // The content's stub is the last one made.
+    stubs.back().lock()->sendReady();
+    run(600);
+    EXPECT_TRUE(slide(0).isComplete());
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(slide(0).loader(), nullptr);
+}
+
+} // namespace
