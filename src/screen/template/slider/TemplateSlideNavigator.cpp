@@ -171,6 +171,11 @@ void TemplateSlideNavigator::_showSlideInternal(std::size_t index)
 
 void TemplateSlideNavigator::_transition(std::size_t from, std::size_t to)
 {
+    // A ribbon fade of the last transition may still run a frame or two
+    // past its end: it is stopped and every ribbon stands where it belongs.
+    for (const auto& a : _animations) Juggler::main().remove(a.get());
+    _animations.clear();
+    _placeRibbons(from);
     _inTransition = true;
     _changeSubscription.clear();
     const double width = _viewport->width();
@@ -206,7 +211,6 @@ void TemplateSlideNavigator::_transition(std::size_t from, std::size_t to)
     in->onComplete(platform::guarded(*this, [this, to, newSlide] {
         _shown = to;
         _inTransition = false;
-        _animations.clear();
         newSlide->setTouchable(true);
         util::ScrollManager::free();
         newSlide->start();
