@@ -264,13 +264,16 @@ std::vector<Picture> namedPictures()
     add("shadow-separator-two-third", 680, 12, shadow(60));
     add("shadow-separator-full-width", 1024, 12, shadow(60));
     add("block-video-button-thumb", 64, 64, videoButton(0, false));
-    for (const auto& [name, w, h, right] : {std::tuple{"block-gallery-full-left-button", 40, 80, false},
-                                            std::tuple{"block-gallery-full-right-button", 40, 80, true},
-                                            std::tuple{"block-gallery-min-left-button", 30, 50, false},
-                                            std::tuple{"block-gallery-min-right-button", 30, 50, true}}) {
+    // The gallery arrows are as tall as the strips they stand beside: the
+    // full gallery fits its arrows to its height, and the selectable strip
+    // takes its height from its arrows.
+    for (const auto& [name, w, h, right] : {std::tuple{"block-gallery-full-left-button", 40, 600, false},
+                                            std::tuple{"block-gallery-full-right-button", 40, 600, true},
+                                            std::tuple{"block-gallery-min-left-button", 30, 300, false},
+                                            std::tuple{"block-gallery-min-right-button", 30, 300, true}}) {
         add(name, w, h, [right = right](QPainter& p, double w, double h) {
-            roundRect(p, QRectF(0, 0, w, h), 4, withAlpha(Qt::black, 110));
-            chevron(p, QRectF(w * 0.35, h * 0.3, w * 0.3, h * 0.4), right, WHITE, 3);
+            roundRect(p, QRectF(0, 0, w, h), 4, withAlpha(Qt::black, 40));
+            chevron(p, QRectF(w * 0.3, h / 2 - w * 0.4, w * 0.4, w * 0.8), right, withAlpha(Qt::black, 150), 3);
         });
     }
     add("block-brochure-image-background", 240, 320, [](QPainter& p, double w, double h) {

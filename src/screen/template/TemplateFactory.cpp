@@ -12,6 +12,8 @@
 #include "screen/template/TemplateBase.h"
 #include "screen/template/content/TemplateContent.h"
 #include "screen/template/market/TemplateMarket.h"
+#include "screen/template/slider/TemplateSlide.h"
+#include "screen/template/slider/TemplateSlider.h"
 
 #include <exception>
 #include <iostream>
@@ -56,14 +58,16 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
     static std::vector<Row> rows{
         row<model::tmpl::content::ModelTemplateContent>(
             "ModelTemplateContent", make<content::TemplateContent, model::tmpl::content::ModelTemplateContent>()),
-        row<model::tmpl::slider::ModelTemplateSlider>("ModelTemplateSlider"),
+        row<model::tmpl::slider::ModelTemplateSlider>(
+            "ModelTemplateSlider", make<slider::TemplateSlider, model::tmpl::slider::ModelTemplateSlider>()),
         row<ModelTemplateProductSearch>("ModelTemplateProductSearch"),
         row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking"),
         row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck"),
         row<ModelTemplateTolvo>("ModelTemplateTolvo"),
         row<model::tmpl::faq::ModelTemplateFaq>("ModelTemplateFaq"),
         row<ModelTemplateNotepad>("ModelTemplateNotepad"),
-        row<model::tmpl::slider::ModelTemplateSliderSlide>("ModelTemplateSliderSlide"),
+        row<model::tmpl::slider::ModelTemplateSliderSlide>(
+            "ModelTemplateSliderSlide", make<slider::TemplateSlide, model::tmpl::slider::ModelTemplateSliderSlide>()),
     };
     return rows;
 }

@@ -9,6 +9,9 @@
 #include "screen/navigator/ContextMenu.h"
 #include "screen/navigator/ScreenNavigator.h"
 #include "screen/template/content/TemplateBlockBase.h"
+#include "screen/template/content/TemplateBlockBlockGallerySliderHorizontal.h"
+#include "screen/template/content/TemplateBlockBlockGallerySliderSelectableHorizontal.h"
+#include "screen/template/content/TemplateBlockImageTiles.h"
 #include "screen/template/content/TemplateBlockLayout.h"
 #include "screen/template/content/TemplateContent.h"
 #include "screen/template/content/block/TemplateBlockBrochure.h"
@@ -83,10 +86,10 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
         viewRow<TemplateBlockCopy, blocks::ModelTemplateBlockCopy>("ModelTemplateBlockCopy", {"copy"}, H::None),
         viewRow<TemplateBlockFondHeadSublineCopy, blocks::ModelTemplateBlockFondHeadSublineCopy>(
             "ModelTemplateBlockFondHeadSublineCopy", {"fond-head-subline-copy"}, H::None),
-        // The galleries' views fill these two rows.
-        row<blocks::ModelTemplateBlockGallerySliderHorizontal>("ModelTemplateBlockGallerySliderHorizontal",
-                                                               {"gallery-slider-horizontal"}, H::PageLessBar),
-        row<blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>(
+        viewRow<TemplateBlockBlockGallerySliderHorizontal, blocks::ModelTemplateBlockGallerySliderHorizontal>(
+            "ModelTemplateBlockGallerySliderHorizontal", {"gallery-slider-horizontal"}, H::PageLessBar),
+        viewRow<TemplateBlockBlockGallerySliderSelectableHorizontal,
+                blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>(
             "ModelTemplateBlockGallerySliderSelectableHorizontal", {"gallery-slider-selectable-horizontal"}, H::None),
         viewRow<TemplateBlockImageCopy, blocks::ModelTemplateBlockImageCopy>(
             "ModelTemplateBlockImageCopy", {"image-left-copy-right", "image-right-copy-left"}, H::None),
@@ -100,8 +103,8 @@ std::vector<TemplateBlockContainer::ViewRow>& TemplateBlockContainer::viewTable(
                                                                              {"video-list"}, H::None),
         viewRow<TemplateBlockBrochure, blocks::ModelTemplateBlockBrochure>("ModelTemplateBlockBrochure", {"brochure"},
                                                                            H::None),
-        // The image tiles' view fills this row.
-        row<blocks::ModelTemplateBlockImageTiles>("ModelTemplateBlockImageTiles", {"image-tiles"}, H::None),
+        viewRow<TemplateBlockImageTiles, blocks::ModelTemplateBlockImageTiles>("ModelTemplateBlockImageTiles",
+                                                                                {"image-tiles"}, H::None),
     };
     return rows;
 }

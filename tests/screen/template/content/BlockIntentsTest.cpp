@@ -9,6 +9,12 @@
 #include "screen/template/content/TemplateBlockBase.h"
 #include "screen/template/content/TemplateBlockContainer.h"
 #include "screen/template/content/TemplateContent.h"
+#include "model/base/ModelGalleryItem.h"
+#include "screen/template/content/TemplateBlockBlockGallerySliderHorizontal.h"
+#include "screen/template/content/TemplateBlockBlockGallerySliderSelectableHorizontal.h"
+#include "screen/template/content/TemplateBlockGallerySliderItem.h"
+#include "screen/template/content/TemplateBlockImageTile.h"
+#include "screen/template/content/TemplateBlockImageTiles.h"
 #include "screen/template/content/block/TemplateBlockBrochure.h"
 #include "screen/template/content/block/TemplateBlockHomeVariant2.h"
 #include "screen/template/content/block/TemplateBlockSplit.h"
@@ -266,4 +272,57 @@ TEST_F(BlockIntentsTest, VideoLinksPlayByRefererAndTheBrochureLinkCarriesTheHead
         EXPECT_EQ(recorder->seen[0].title, headline ? std::optional<std::string>("Katalog") : std::nullopt);
         page->dispose();
     }
+}
+
+TEST_F(BlockIntentsTest, GalleryItemsAndTilesFireTheirLinks)
+{
+    // "min" items: a tap fires the item's intent with no data; "full" items
+    // take no touches; items without an intent react to nothing.
+    auto strip = std::make_shared<blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>();
+    std::vector<std::shared_ptr<model::base::ModelGalleryItem>> items;
+    for (int i = 0; i < 2; ++i) {
+        auto item = std::make_shared<model::base::ModelGalleryItem>();
+        item->copy = "Item";
+        if (i == 0) item->intent = link("default", "external", "https://example.invalid/min", std::nullopt);
+        items.push_back(item);
+    }
+    strip->gallery = items;
+    auto* s = dynamic_cast<tc::TemplateBlockBlockGallerySliderSelectableHorizontal*>(shown(strip).get());
+    ASSERT_NE(s, nullptr);
+    // On the copy of each.
+    for (auto& item : s->items()) tap(item->localToGlobal(QPointF(item->itemWidth / 2, item->itemHeight - 30)));
+    ASSERT_EQ(recorder->seen.size(), 1u);
+    EXPECT_EQ(recorder->seen[0].source, "https://example.invalid/min");
+    EXPECT_EQ(recorder->seen[0].dataKeys, 0u);
+    page->dispose();
+
+    auto full = std::make_shared<blocks::ModelTemplateBlockGallerySliderHorizontal>();
+    auto fullItem = std::make_shared<model::base::ModelGalleryItem>();
+    fullItem->headline = "Seite";
+    fullItem->intent = link("default", "external", "https://example.invalid/full", std::nullopt);
+    full->gallery = std::vector{fullItem};
+    auto* g = dynamic_cast<tc::TemplateBlockBlockGallerySliderHorizontal*>(shown(full).get());
+    ASSERT_NE(g, nullptr);
+    tapOn(*g->items().at(0));
+    EXPECT_TRUE(recorder->seen.empty());
+    page->dispose();
+
+    // A tile's button and a tap on its picture both fire its link, also
+    // over the white rectangle of a picture that failed.
+    auto tiles = std::make_shared<blocks::ModelTemplateBlockImageTiles>();
+    auto tile = std::make_shared<blocks::ModelTemplateBlockImageTile>();
+    tile->image = PictureFiles::image(files.missing("gone.png"));
+    tile->intents.emplace();
+    tile->intents->set("default", link("default", "external", "https://example.invalid/tile", std::nullopt));
+    tiles->tiles = std::vector{tile};
+    auto* t = dynamic_cast<tc::TemplateBlockImageTiles*>(shown(tiles).get());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->tiles().size(), 1u);
+    ASSERT_NE(t->tiles()[0]->button(), nullptr);
+    tapOn(*t->tiles()[0]->button());
+    tap(t->tiles()[0]->picture()->localToGlobal(QPointF(20, 20)));
+    ASSERT_EQ(recorder->seen.size(), 2u);
+    EXPECT_EQ(recorder->seen[1].source, "https://example.invalid/tile");
+    EXPECT_EQ(recorder->seen[1].dataKeys, 0u);
+    page->dispose();
 }

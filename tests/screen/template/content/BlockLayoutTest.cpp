@@ -126,9 +126,11 @@ TEST_F(BlockLayoutTest, TheViewTableHasARowPerModelClass)
     std::size_t keywords = 0;
     for (const auto& r : table) keywords += r.keywords.size();
     EXPECT_EQ(keywords, 18u);
-    // A model whose row has no view yet takes no space.
+    // A model whose row has no view takes no space.
+    auto saved = TemplateBlockContainer::setViewMaker("ModelTemplateBlockGallerySliderSelectableHorizontal", {});
     auto gallery = std::make_shared<blocks::ModelTemplateBlockGallerySliderSelectableHorizontal>();
     auto box = laidOut({gallery, stub({20})});
+    TemplateBlockContainer::setViewMaker("ModelTemplateBlockGallerySliderSelectableHorizontal", saved);
     EXPECT_EQ(box->blocks().size(), 1u);
 }
 
