@@ -168,6 +168,20 @@ protected:
         boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(); };
         native->resize(width, height);
         ASSERT_TRUE(drive([this] { return rootRuns(); }));
+        makeApp();
+    }
+
+    // After a restart: the booted root again and a new app object, loaded,
+    // as the start-up sequence makes it.
+    void restarted()
+    {
+        ASSERT_TRUE(drive([this] { return rootRuns() && !app::KolApp::instance(); }));
+        settle();
+        makeApp();
+    }
+
+    void makeApp()
+    {
         auto* application = application::core::Application::instance();
         application->addEventListener(application::core::Application::EVENT_RESTART,
                                       platform::makeListener([this](platform::Event&) { ++restarts; }));

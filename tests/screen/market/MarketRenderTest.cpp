@@ -59,8 +59,12 @@ protected:
 
 TEST_P(MarketRenderTest, TheMarketScreenAfterTheSlideInAndWithShowAll)
 {
+    CatalogueFault noDefault;
+    noDefault.kind = RequestKind::Markets;
+    noDefault.patch = [](platform::Value& reply) { reply.erase("default-market"); };
+    service->addFault(noDefault);
     auto slideIn = market();
-    EXPECT_TRUE(slideIn->slider()->slidesIn() || slideIn->slider()->showAllButton());
+    EXPECT_TRUE(slideIn->slider()->slidesIn());
     write("market-slide-in");
     slideIn->removeFromParent(true);
     installed("de", "deu", {"h"});
