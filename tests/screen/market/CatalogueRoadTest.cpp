@@ -18,16 +18,6 @@ namespace {
 
 class CatalogueRoadTest : public MarketFixture {
 protected:
-    std::shared_ptr<TemplateMarket> marketScreen()
-    {
-        auto t = std::make_shared<TemplateMarket>(stage().stageWidth(), stage().stageHeight());
-        root().addChild(t);
-        t->draw();
-        t->start();
-        EXPECT_TRUE(drive([&] { return t->slider() && t->slider()->isReadySent() && !t->loader(); }));
-        frames(2000);
-        return t;
-    }
     platform::Value manifestJson() const
     {
         QFile f(QString::fromStdString(manifestPath));
@@ -47,7 +37,7 @@ TEST_F(CatalogueRoadTest, MarketConfiguratorInstallationUpdateAndRemoval)
     manifestPath = manifest();
 
     // No catalogue: the market screen, a language, the configurator.
-    auto screen = marketScreen();
+    auto screen = readyMarketScreen();
     const auto& rows = screen->slider()->detailItem()->rows;
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].language->code.value_or(""), "deu");
@@ -89,7 +79,7 @@ TEST_F(CatalogueRoadTest, MarketConfiguratorInstallationUpdateAndRemoval)
 
     // Removal from the market screen.
     restarted();
-    screen = marketScreen();
+    screen = readyMarketScreen();
     const auto& installedRows = screen->slider()->detailItem()->rows;
     ASSERT_TRUE(installedRows[0].installed);
     tapOn(*installedRows[0].removeButton);

@@ -43,16 +43,6 @@ protected:
         ASSERT_TRUE(platform::display::writeStagePng(stage(), path));
         EXPECT_EQ(QImage(path).size(), QSize(int(GetParam().width), int(GetParam().height)));
     }
-    std::shared_ptr<TemplateMarket> market()
-    {
-        auto t = std::make_shared<TemplateMarket>(stage().stageWidth(), stage().stageHeight());
-        root().addChild(t);
-        t->draw();
-        t->start();
-        EXPECT_TRUE(drive([&] { return t->slider() && t->slider()->isReadySent() && !t->loader(); }));
-        frames(2000);
-        return t;
-    }
 };
 
 } // namespace
@@ -63,12 +53,12 @@ TEST_P(MarketRenderTest, TheMarketScreenAfterTheSlideInAndWithShowAll)
     noDefault.kind = RequestKind::Markets;
     noDefault.patch = [](platform::Value& reply) { reply.erase("default-market"); };
     service->addFault(noDefault);
-    auto slideIn = market();
+    auto slideIn = readyMarketScreen();
     EXPECT_TRUE(slideIn->slider()->slidesIn());
     write("market-slide-in");
     slideIn->removeFromParent(true);
     installed("de", "deu", {"h"});
-    auto preselected = market();
+    auto preselected = readyMarketScreen();
     ASSERT_TRUE(preselected->slider()->showAllButton());
     write("market-preselected");
     tapOn(*preselected->slider()->showAllButton());
