@@ -27,6 +27,8 @@
 #include "screen/popup/build/BuildInstallPopup.h"
 #include "screen/popup/build/BuildPackagePopup.h"
 #include "screen/popup/build/RemoveBuildPopup.h"
+#include "screen/component/market/MarketSlider.h"
+#include "screen/template/market/TemplateMarket.h"
 #include "screen/theme/ThemeFonts.h"
 #include "screen/theme/VelmoTheme.h"
 #include "support/EventLoop.h"
@@ -174,6 +176,20 @@ protected:
         };
         native->resize(width, height);
         ASSERT_TRUE(drive([this] { return rootRuns(); }));
+        makeApp();
+    }
+
+    // After a restart: the booted root again and a new app object, loaded,
+    // as the start-up sequence makes it.
+    void restarted()
+    {
+        ASSERT_TRUE(drive([this] { return rootRuns() && !app::KolApp::instance(); }));
+        settle();
+        makeApp();
+    }
+
+    void makeApp()
+    {
         auto* application = application::core::Application::instance();
         application->addEventListener(application::core::Application::EVENT_RESTART,
                                       platform::makeListener([this](platform::Event&) { ++restarts; }));
@@ -271,6 +287,19 @@ protected:
         return out;
     }
 
+    // The market screen as the start-up sequence builds it (full stage),
+    // once its slider is ready and every fade has ended.
+    std::shared_ptr<screen::tmpl::TemplateMarket> readyMarketScreen()
+    {
+        auto t = std::make_shared<screen::tmpl::TemplateMarket>(stage().stageWidth(), stage().stageHeight());
+        root().addChild(t);
+        t->draw();
+        t->start();
+        EXPECT_TRUE(drive([&] { return t->slider() && t->slider()->isReadySent() && !t->loader(); }));
+        clock.advance(2000);
+        return t;
+    }
+
     template <class T>
     std::shared_ptr<T> topPopup() const
     {
@@ -278,47 +307,8 @@ protected:
         return popups.empty() ? nullptr : std::dynamic_pointer_cast<T>(popups.back());
     }
 
-    // Runs the loop until `done`; when the UI thread has had nothing to do
-    // for a few short waits, the clock moves on to the next item due within
-    // 2500 ms (frames, pauses, polls).
-    bool drive(const std::function<bool()>& done, int limitMs = 60000)
-    {
-        QDeadlineTimer deadline(limitMs);
-        int quiet = 0;
-        while (!done()) {
-            if (deadline.hasExpired()) return done();
-            quiet = waitOnce() ? 0 : quiet + 1;
-            if (quiet >= 3) {
-                clock.advanceIfDueWithin(2500);
-                quiet = 0;
-            }
-        }
-        return true;
-    }
-    // Lets what is in flight land without moving the clock.
-    void settle()
-    {
-        QDeadlineTimer deadline(10000);
-        int quiet = 0;
-        while (quiet < 4 && !deadline.hasExpired()) quiet = waitOnce() ? 0 : quiet + 1;
-    }
-    // Lets the event loop run for up to 5 ms; whether anything but the wait
-    // itself was delivered.
-    bool waitOnce()
-    {
-        QCoreApplication::sendPostedEvents();
-        const int before = _events.seen;
-        QEventLoop loop;
-        QTimer wake;
-        wake.setSingleShot(true);
-        QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-        _events.ignored = {&loop, &wake};
-        wake.start(5);
-        loop.exec();
-        _events.ignored.clear();
-        QCoreApplication::sendPostedEvents();
-        return _events.seen != before;
-    }
+    bool drive(const std::function<bool()>& done, int limitMs = 60000) { return _loop.drive(done, limitMs); }
+    void settle() { _loop.settle(); }
 
     void frames(double ms) { clock.advance(ms); }
     void frame() { clock.advance(platform::Scheduler::FRAME_MS); }
@@ -364,7 +354,7 @@ protected:
     int restarts = 0;
 
 private:
-    cataloguetest::EventCount _events;
+    cataloguetest::LoopDriver _loop{clock};
 };
 
 } // namespace markettest

@@ -113,6 +113,63 @@ protected:
     }
 };
 
+// Runs the UI thread's event loop for tests on the stepped manual clock.
+class LoopDriver {
+public:
+    explicit LoopDriver(QuietClock& clock) : _clock(clock) {}
+
+    // Runs the event loop until `done`; whenever the UI thread had nothing
+    // to do for a few short waits, the clock moves on to the next item due
+    // within 2500 ms (the installer's pauses, the downloader's retries, the
+    // service provider's polls, display frames), so that transfers in flight
+    // never reach their inactivity time-out.
+    bool drive(const std::function<bool()>& done, int limitMs = 60000)
+    {
+        QDeadlineTimer deadline(limitMs);
+        int quiet = 0;
+        while (!done()) {
+            if (deadline.hasExpired()) return done();
+            quiet = waitOnce() ? 0 : quiet + 1;
+            if (quiet >= 3) {
+                _clock.advanceIfDueWithin(2500);
+                quiet = 0;
+            }
+        }
+        return true;
+    }
+
+    // Runs the loop until nothing has happened for a few short waits,
+    // without moving the clock.
+    void settle()
+    {
+        QDeadlineTimer deadline(10000);
+        int quiet = 0;
+        while (quiet < 4 && !deadline.hasExpired()) quiet = waitOnce() ? 0 : quiet + 1;
+    }
+
+    // Lets the event loop run for up to 5 ms; whether anything but the wait
+    // itself was delivered.
+    bool waitOnce()
+    {
+        QCoreApplication::sendPostedEvents();
+        const int before = _events.seen;
+        QEventLoop loop;
+        QTimer wake;
+        wake.setSingleShot(true);
+        QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+        _events.ignored = {&loop, &wake};
+        wake.start(5);
+        loop.exec();
+        _events.ignored.clear();
+        QCoreApplication::sendPostedEvents();
+        return _events.seen != before;
+    }
+
+private:
+    QuietClock& _clock;
+    EventCount _events;
+};
+
 class CatalogueFixture : public testing::Test {
 protected:
     CatalogueFixture() : CatalogueFixture(std::string()) {}
@@ -169,52 +226,9 @@ protected:
     std::string tempDir() const { return base() + "/temp"; }
     std::string manifest() const { return base() + "/build-manifest.json"; }
 
-    // Runs the event loop until `done`; whenever the UI thread had nothing
-    // to do for a few short waits, the clock moves on to the next item due
-    // within 2500 ms (the installer's pauses, the downloader's retries, the
-    // service provider's polls), so that transfers in flight never reach
-    // their inactivity time-out.
-    bool drive(const std::function<bool()>& done, int limitMs = 60000)
-    {
-        QDeadlineTimer deadline(limitMs);
-        int quiet = 0;
-        while (!done()) {
-            if (deadline.hasExpired()) return done();
-            quiet = waitOnce() ? 0 : quiet + 1;
-            if (quiet >= 3) {
-                clock.advanceIfDueWithin(2500);
-                quiet = 0;
-            }
-        }
-        return true;
-    }
-
-    // Runs the loop until nothing has happened for a few short waits,
-    // without moving the clock.
-    void settle()
-    {
-        QDeadlineTimer deadline(10000);
-        int quiet = 0;
-        while (quiet < 4 && !deadline.hasExpired()) quiet = waitOnce() ? 0 : quiet + 1;
-    }
-
-    // Lets the event loop run for up to 5 ms; whether anything but the wait
-    // itself was delivered.
-    bool waitOnce()
-    {
-        QCoreApplication::sendPostedEvents();
-        const int before = _events.seen;
-        QEventLoop loop;
-        QTimer wake;
-        wake.setSingleShot(true);
-        QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-        _events.ignored = {&loop, &wake};
-        wake.start(5);
-        loop.exec();
-        _events.ignored.clear();
-        QCoreApplication::sendPostedEvents();
-        return _events.seen != before;
-    }
+    bool drive(const std::function<bool()>& done, int limitMs = 60000) { return _loop.drive(done, limitMs); }
+    void settle() { _loop.settle(); }
+    bool waitOnce() { return _loop.waitOnce(); }
 
     // The hashes of the variants of the current revision, by
     // "<package>/<variant>".
@@ -255,7 +269,7 @@ protected:
     std::shared_ptr<app::KolApp> kolApp;
 
 private:
-    EventCount _events;
+    LoopDriver _loop{clock};
 };
 
 } // namespace cataloguetest

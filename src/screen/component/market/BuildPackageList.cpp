@@ -51,6 +51,7 @@ void BuildPackageList::_initialize()
         return p && p->code && *p->code == HEADER_PACKAGE;
     });
     auto headerSprite = std::make_shared<platform::display::Sprite>();
+    addChild(headerSprite);
     if (headerIt != _packages.end()) {
         _header = _createRow(**headerIt, *headerSprite, 0, true);
         _headerHeight = _header->sprite->height();
@@ -73,21 +74,22 @@ void BuildPackageList::_initialize()
     _scrollArea->setHasElasticEdges(true);
     _scrollArea->setVerticalScrollPolicy(platform::ui::ScrollPolicy::On);
     _scrollArea->setHorizontalScrollPolicy(platform::ui::ScrollPolicy::Off);
-    addChild(_scrollArea);
+    addChildAt(_scrollArea, 0);
     _scrollArea->validate();
-    addChild(headerSprite);
 
+    // The rows go into one container, which joins the scroll area once: the
+    // area measures its content at every child it is given.
+    auto rows = std::make_shared<platform::display::Sprite>();
+    _scrollArea->addChild(rows);
     double top = scaledBy(11, scale);
     const double gap = scaledBy(5, scale);
     for (const auto& package : _packages) {
         if (!package || (package->code && *package->code == HEADER_PACKAGE)) continue;
-        auto sprite = std::make_shared<platform::display::Sprite>();
-        auto row = _createRow(*package, *sprite, 0, false);
-        row->sprite->setY(top);
-        _scrollArea->addChild(row->sprite);
+        auto row = _createRow(*package, *rows, top, false);
         top += roundHalfUp(row->sprite->height() + gap);
         _rows.push_back(row);
     }
+    _scrollArea->remeasureContent();
 }
 
 std::shared_ptr<BuildPackageList::Row> BuildPackageList::_createRow(const BuildPackage& package,
@@ -96,8 +98,13 @@ std::shared_ptr<BuildPackageList::Row> BuildPackageList::_createRow(const BuildP
 {
     auto row = std::make_shared<Row>();
     row->code = package.code.value_or(std::string());
-    row->sprite = isHeader ? std::static_pointer_cast<platform::display::Sprite>(into.shared_from_this())
-                           : std::make_shared<platform::display::Sprite>();
+    if (isHeader) {
+        row->sprite = std::static_pointer_cast<platform::display::Sprite>(into.shared_from_this());
+    } else {
+        // On the stage first, so that the radios are measured in their style.
+        row->sprite = std::make_shared<platform::display::Sprite>();
+        into.addChild(row->sprite);
+    }
     auto& sprite = *row->sprite;
     sprite.setY(top);
     const double w = elementWidth;

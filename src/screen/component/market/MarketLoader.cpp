@@ -33,7 +33,7 @@ void MarketLoader::_initialize()
 {
     const double w = elementWidth;
     const double textWidth = roundHalfUp(w * 0.625);
-    LabelStyle style(VelmoTheme::FONT_LINO240, scaled(18, scale), VelmoTheme::COLOR_FONT_GRAY_SMOOTH);
+    LabelStyle style(VelmoTheme::FONT_LINO240, scaled(18, scale), VelmoTheme::COLOR_WHITE);
     style.align = platform::display::TextAlign::Center;
     _loadingText = makeLabel(style, " " + globalText("tpl-market-loading") + " ", textWidth);
     _loadingText->setX(roundHalfUp(w * 0.1875));

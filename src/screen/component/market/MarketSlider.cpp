@@ -167,7 +167,7 @@ void MarketSlider::_onStageAdd()
         const double left = _frame->x() + _frame->width() + scaledBy(45, scale);
         const double width = std::max(0.0, slideWidth - left - scaledBy(30, scale));
         auto icon = themeImage("template-market-button-show-all-icon");
-        LabelStyle style(VelmoTheme::FONT_ARIAL, scaled(14, scale), VelmoTheme::COLOR_FONT_GRAY_SMOOTH, true);
+        LabelStyle style(VelmoTheme::FONT_ARIAL, scaled(14, scale), VelmoTheme::COLOR_WHITE, true);
         const double labelX = icon->width() + scaledBy(5, scale);
         auto label = makeLabel(style, globalText("tpl-market-button-show-all") + " ", std::max(0.0, width - labelX));
         const double height = std::min(_frame->height(), std::max(icon->height(), label->height()));
@@ -452,7 +452,7 @@ MarketSlider::LanguageRow MarketSlider::_createDetailItemButton(const BuildMarke
     auto* app = app::KolApp::instance();
     const auto& build = app ? app->build() : nullptr;
     row.installed = validBuild() && build->market == market.code && language && build->language == language->code;
-    LabelStyle style(VelmoTheme::FONT_ARIAL, scaled(16, scale), VelmoTheme::COLOR_FONT_GRAY_SMOOTH, true);
+    LabelStyle style(VelmoTheme::FONT_ARIAL, scaled(16, scale), VelmoTheme::COLOR_WHITE, true);
     const std::string name = (language && language->name ? *language->name : std::string()) + " ";
     double contentHeight = 0;
     if (row.installed) {

@@ -72,11 +72,11 @@ void TemplateMarket::_initialize()
 
     const double left = roundHalfUp(_logo->x() + _logo->width() + scaledBy(35, s));
     const double textWidth = std::max(0.0, w - left - scaledBy(63, s));
-    LabelStyle headline(VelmoTheme::FONT_LINO240, scaled(34, s), VelmoTheme::COLOR_FONT_GRAY_SMOOTH);
+    LabelStyle headline(VelmoTheme::FONT_LINO240, scaled(34, s), VelmoTheme::COLOR_WHITE);
     _headline = makeLabel(headline, globalText("tpl-market-headline") + " ", textWidth);
     _headline->setPosition(left, _logo->y() - scaledBy(5, s));
     addChild(_headline);
-    LabelStyle subline(VelmoTheme::FONT_LINO240, scaled(18, s), VelmoTheme::COLOR_FONT_GRAY_SMOOTH);
+    LabelStyle subline(VelmoTheme::FONT_LINO240, scaled(18, s), VelmoTheme::COLOR_WHITE);
     _subline = makeLabel(subline, globalText("tpl-market-subline") + " ", textWidth);
     _subline->setPosition(left, roundHalfUp(_headline->y() + _headline->height() + scaledBy(5, s)));
     addChild(_subline);
