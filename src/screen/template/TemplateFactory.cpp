@@ -10,6 +10,8 @@
 #include "model/template/slider/ModelTemplateSlider.h"
 #include "screen/Intent.h"
 #include "screen/template/TemplateBase.h"
+#include "screen/template/TemplateFaq.h"
+#include "screen/template/TemplatePlaceholders.h"
 
 #include <exception>
 #include <iostream>
@@ -20,9 +22,16 @@ namespace screen::tmpl {
 namespace {
 
 template <class M>
-TemplateFactory::Row row(const char* name)
+TemplateFactory::Row row(const char* name, TemplateFactory::Constructor construct = {})
 {
-    return {name, [](const model::tmpl::ModelTemplateBase& m) { return dynamic_cast<const M*>(&m) != nullptr; }, {}};
+    return {name, [](const model::tmpl::ModelTemplateBase& m) { return dynamic_cast<const M*>(&m) != nullptr; },
+            std::move(construct)};
+}
+
+template <class T>
+TemplateFactory::Constructor make()
+{
+    return [](const TemplateFactory::Model& m) -> std::shared_ptr<TemplateBase> { return std::make_shared<T>(m); };
 }
 
 TemplateFactory::MarketConstructor& market()
@@ -45,11 +54,11 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
         row<content::ModelTemplateContent>("ModelTemplateContent"),
         row<slider::ModelTemplateSlider>("ModelTemplateSlider"),
         row<ModelTemplateProductSearch>("ModelTemplateProductSearch"),
-        row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking"),
-        row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck"),
+        row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking", make<TemplateOrderTracking>()),
+        row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck", make<TemplateProductAvailability>()),
         row<ModelTemplateTolvo>("ModelTemplateTolvo"),
-        row<faq::ModelTemplateFaq>("ModelTemplateFaq"),
-        row<ModelTemplateNotepad>("ModelTemplateNotepad"),
+        row<faq::ModelTemplateFaq>("ModelTemplateFaq", make<TemplateFaq>()),
+        row<ModelTemplateNotepad>("ModelTemplateNotepad", make<TemplateNotepad>()),
         row<slider::ModelTemplateSliderSlide>("ModelTemplateSliderSlide"),
     };
     return rows;
