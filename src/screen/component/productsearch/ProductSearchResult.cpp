@@ -493,6 +493,16 @@ std::optional<ProductSearchResult::Detail> ProductSearchResult::_productDetailVi
     return detail;
 }
 
+std::string ProductSearchResult::fieldText(const Value& record, const char* column)
+{
+    return productsearch::fieldText(record, column);
+}
+
+bool ProductSearchResult::isFileSet(const std::string& value)
+{
+    return isPictureSet(value);
+}
+
 std::optional<std::string> ProductSearchResult::_getProductImage(const Value& record)
 {
     const auto* app = app::KolApp::instance();

@@ -92,6 +92,11 @@ public:
     // The file URL of the first set picture of image_color, image_grey,
     // image_linedrawing that lies inside the build directory; none otherwise.
     static std::optional<std::string> _getProductImage(const platform::Value& record);
+    // A record's column as text: a text as it is, a number written out,
+    // anything else empty.
+    static std::string fieldText(const platform::Value& record, const char* column);
+    // Whether a file column names a file: not empty, "-" or "_".
+    static bool isFileSet(const std::string& value);
     static std::string _getProductTeaserText(const platform::Value& record);
     // By the installed catalogue's market ("de" tells discontinued apart).
     static Status _historicCheck(const platform::Value& record);

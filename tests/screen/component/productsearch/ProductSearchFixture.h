@@ -55,32 +55,49 @@ inline std::shared_ptr<model::tmpl::ModelTemplateProductSearch> productSearchMod
     return model;
 }
 
-// The app object over the fake runtime's storage, the fixture database in
-// its build folder, German as the locale of names.
-class ProductSearchFixture : public ::testing::Test {
-protected:
-    testsupport::FakeRuntime runtime;
+// The app object over a runtime's storage, German as the locale of names.
+struct TestApp {
     platform::Value runConfig{{"device", {{"family", "desktop"}, {"type", "tablet"}}}};
     std::unique_ptr<application::device::Device> device;
     std::unique_ptr<application::core::Preferences> preferences;
     std::shared_ptr<app::KolApp> kol;
-    std::string databaseFile;
     QLocale savedLocale;
 
-    void SetUp() override
+    explicit TestApp(testsupport::FakeRuntime& runtime)
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         device = std::make_unique<application::device::Device>(runConfig, runtime);
         preferences = std::make_unique<application::core::Preferences>(runConfig, *device);
         kol = std::make_shared<app::KolApp>(*device, *preferences, application::core::Version("1.0.0"));
+    }
+    ~TestApp()
+    {
+        if (kol) kol->dispose();
+        kol.reset();
+        QLocale::setDefault(savedLocale);
+    }
+};
+
+// The app object over the fake runtime's storage, the fixture database in
+// its build folder, German as the locale of names.
+class ProductSearchFixture : public ::testing::Test {
+protected:
+    testsupport::FakeRuntime runtime;
+    std::unique_ptr<TestApp> app;
+    std::shared_ptr<app::KolApp> kol;
+    std::string databaseFile;
+
+    void SetUp() override
+    {
+        app = std::make_unique<TestApp>(runtime);
+        kol = app->kol;
         databaseFile = buildDatabase(platform::file::resolve(kol->directoryBuild(), "products.sqlite"));
     }
 
     void TearDown() override
     {
-        if (kol) kol->dispose();
         kol.reset();
-        QLocale::setDefault(savedLocale);
+        app.reset();
     }
 
     std::string buildUrl(const std::string& relative) const
