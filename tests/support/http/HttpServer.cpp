@@ -302,7 +302,7 @@ private:
         _limit = _size;
         if (_reply.faults.dropAfter) _limit = std::min(_limit, *_reply.faults.dropAfter);
         if (_reply.faults.stallAfter) _limit = std::min(_limit, *_reply.faults.stallAfter);
-        if (_reply.faults.dropAfter || _reply.faults.contentLength) _closeAfter = true;
+        if (_reply.faults.dropAfter || _reply.faults.contentLength || _reply.faults.noLength) _closeAfter = true;
 
         if (_reply.faults.held) {
             _server.held.emplace_back(this);
@@ -323,7 +323,7 @@ private:
             if (sameName(n, "Connection")) continue;
             head += QByteArray::fromStdString(n) + ": " + QByteArray::fromStdString(v) + "\r\n";
         }
-        if (!hasLength) {
+        if (!hasLength && !_reply.faults.noLength) {
             std::size_t announced = _reply.faults.contentLength.value_or(_size);
             head += "Content-Length: " + QByteArray::number(static_cast<qulonglong>(announced)) + "\r\n";
         }

@@ -53,6 +53,8 @@ struct Faults {
     // Announces this Content-Length instead of the body's own, then closes
     // the connection after the body.
     std::optional<std::size_t> contentLength;
+    // Announces no length at all: the body ends when the connection closes.
+    bool noLength = false;
 };
 
 // What the server answers.
