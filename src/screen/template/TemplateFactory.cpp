@@ -12,6 +12,7 @@
 #include "screen/template/TemplateBase.h"
 #include "screen/template/TemplateFaq.h"
 #include "screen/template/TemplatePlaceholders.h"
+#include "screen/template/TemplateProductSearch.h"
 
 #include <exception>
 #include <iostream>
@@ -53,7 +54,7 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
     static std::vector<Row> rows{
         row<content::ModelTemplateContent>("ModelTemplateContent"),
         row<slider::ModelTemplateSlider>("ModelTemplateSlider"),
-        row<ModelTemplateProductSearch>("ModelTemplateProductSearch"),
+        row<ModelTemplateProductSearch>("ModelTemplateProductSearch", make<TemplateProductSearch>()),
         row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking", make<TemplateOrderTracking>()),
         row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck", make<TemplateProductAvailability>()),
         row<ModelTemplateTolvo>("ModelTemplateTolvo"),

@@ -157,10 +157,11 @@ ProductSearchResult::ProductSearchResult(std::shared_ptr<const model::tmpl::Mode
 
 ProductSearchResult::~ProductSearchResult()
 {
-    dispose();
+    closeQueries();
+    if (_loaderTicket) application::utils::BitmapLoader::abort(*_loaderTicket);
 }
 
-void ProductSearchResult::dispose()
+void ProductSearchResult::closeQueries()
 {
     if (_translator) _translator->dispose();
     _translator.reset();
