@@ -66,6 +66,10 @@ void TemplateFaq::_initialize()
     const double left = _s(320);
     const double right = width - left;
 
+    // The result side lies on white; the stage's own colour would show through.
+    auto background = std::make_shared<platform::display::Quad>(right, height, 0xFFFFFF);
+    background->setX(left);
+    addChild(background);
     _navigator = std::make_shared<navigator::HorizontalScreenNavigator>(width, height);
     _navigator->setX(left);
     addChild(_navigator);

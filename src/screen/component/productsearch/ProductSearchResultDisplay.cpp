@@ -86,6 +86,8 @@ void ProductSearchResult::onAddedToStage()
 
 void ProductSearchResult::_start()
 {
+    // The screens lie on white; the stage's own colour would show between rows.
+    addChild(std::make_shared<platform::display::Quad>(_vWidth, _vHeight, 0xFFFFFF));
     _navigator = std::make_shared<navigator::HorizontalScreenNavigator>(_vWidth, _vHeight);
     addChild(_navigator);
     _navigator->addEventListener(navigator::HorizontalScreenNavigator::EVENT_CHANGE,
