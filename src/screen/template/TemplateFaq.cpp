@@ -3,12 +3,12 @@
 #include "app/KolApp.h"
 #include "application/utils/ScaleUtil.h"
 #include "model/template/faq/ModelTemplateFaq.h"
-#include "platform/display/DropShadowFilter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "screen/component/BarBackButton.h"
 #include "screen/component/faq/FaqEntryList.h"
 #include "screen/component/faq/FaqSearchFilter.h"
 #include "screen/navigator/ContextMenu.h"
@@ -74,26 +74,11 @@ void TemplateFaq::_initialize()
     _navigator->setX(left);
     addChild(_navigator);
 
-    _left = std::make_shared<platform::display::Sprite>();
-    auto fond = theme->getFond(left, height);
-    platform::display::DropShadowFilter shadow;
-    shadow.distance = 2 * scale();
-    shadow.angle = 0;
-    shadow.color = 0x000000;
-    shadow.alpha = 0.15;
-    shadow.blur = 4;
-    fond->setFilter(shadow);
-    _left->addChild(fond);
+    _left = shadowedColumn(left, height, scale());
     addChild(_left);
 
-    _navigator->addEventListener(navigator::HorizontalScreenNavigator::EVENT_CHANGE,
-                                 platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                     if (_navigator->canBackScroll()) {
-                                         _showBackButton();
-                                     } else {
-                                         _hideBackButton();
-                                     }
-                                 })));
+    _back = std::make_shared<component::BarBackButton>(BACK_CONTROL, scale(), [this] { return contextMenu; });
+    _back->follow(*_navigator, *this);
 
     _filter = std::make_shared<FaqSearchFilter>(faqModel, left, height, scale());
     _left->addChild(_filter);
@@ -145,6 +130,11 @@ void TemplateFaq::_initialize()
         }));
 }
 
+std::shared_ptr<platform::ui::Button> TemplateFaq::backButton() const
+{
+    return _back ? _back->button() : nullptr;
+}
+
 void TemplateFaq::sendReady()
 {
     if (_readySent) return;
@@ -174,41 +164,11 @@ void TemplateFaq::_prepareResult(double position)
                               })));
 }
 
-void TemplateFaq::_showBackButton()
-{
-    if (!contextMenu) return;
-    // The navigator disposes the bar's controls when a template above this
-    // one comes in; a button the bar no longer holds is made anew.
-    if (!_backButton || contextMenu->getControl(BACK_CONTROL) != _backButton) {
-        auto theme = screen::theme::VelmoTheme::current();
-        if (!theme) return;
-        _backButton = theme->getButtonBack();
-        _backButton->setX(_s(7));
-        const auto* kol = app::KolApp::instance();
-        _backButton->setLabel((kol ? kol->getGlobalText("button-back").value_or("") : std::string()) + " ");
-        _backButton->addEventListener(platform::ui::Button::EVENT_TRIGGERED,
-                                      platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                          if (_navigator) _navigator->back();
-                                      })));
-        contextMenu->addControl(BACK_CONTROL, _backButton);
-        _backButton->validate();
-        _backButton->setY(std::round((contextMenu->menuHeight() - _backButton->height()) * 0.5));
-    }
-    _backButton->setVisible(true);
-}
-
-void TemplateFaq::_hideBackButton()
-{
-    if (_backButton) _backButton->setVisible(false);
-}
-
 void TemplateFaq::dispose()
 {
     if (_teaserTicket) BitmapLoader::abort(*_teaserTicket);
     _teaserTicket.reset();
-    if (contextMenu && _backButton && contextMenu->getControl(BACK_CONTROL) == _backButton)
-        contextMenu->removeControl(BACK_CONTROL);
-    _backButton.reset();
+    if (_back) _back->dispose();
     if (_teaserTexture) _teaserTexture->dispose();
     _teaserTexture.reset();
     _teaser.reset();

@@ -17,6 +17,9 @@ namespace platform::ui {
 class Button;
 class Label;
 }
+namespace screen::component {
+class BarBackButton;
+}
 namespace screen::component::faq {
 class FaqEntryList;
 class FaqSearchFilter;
@@ -47,7 +50,7 @@ public:
     const std::shared_ptr<platform::ui::Label>& emptyMessage() const { return _emptyMessage; }
     const std::shared_ptr<platform::display::Sprite>& leftArea() const { return _left; }
     const std::shared_ptr<platform::display::Image>& teaser() const { return _teaser; }
-    const std::shared_ptr<platform::ui::Button>& backButton() const { return _backButton; }
+    std::shared_ptr<platform::ui::Button> backButton() const;
 
     void dispose() override;
 
@@ -56,8 +59,6 @@ protected:
 
 private:
     void _prepareResult(double position);
-    void _showBackButton();
-    void _hideBackButton();
     void sendReady();
     double _s(double n) const;
 
@@ -70,7 +71,7 @@ private:
     std::shared_ptr<platform::display::Image> _teaser;
     std::shared_ptr<platform::display::Texture> _teaserTexture;
     std::optional<application::utils::BitmapLoader::Ticket> _teaserTicket;
-    std::shared_ptr<platform::ui::Button> _backButton;
+    std::shared_ptr<component::BarBackButton> _back;
     bool _resultAdded = false;
     bool _readySent = false;
 };

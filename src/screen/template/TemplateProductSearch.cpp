@@ -3,8 +3,6 @@
 #include "app/KolApp.h"
 #include "model/base/ModelParameter.h"
 #include "model/template/ModelTemplateProductSearch.h"
-#include "platform/display/DropShadowFilter.h"
-#include "platform/display/Quad.h"
 #include "platform/sql/SqlText.h"
 #include "screen/component/productsearch/ProductSearchMatrixFilter.h"
 #include "screen/component/productsearch/ProductSearchResult.h"
@@ -115,16 +113,7 @@ void TemplateProductSearch::_initialize()
     _result->setPosition(left, 0);
     addChild(_result);
 
-    _left = std::make_shared<platform::display::Sprite>();
-    auto fond = theme->getFond(left, screenHeight());
-    platform::display::DropShadowFilter shadow;
-    shadow.distance = 2 * scale();
-    shadow.angle = 0; // 360 degrees: straight to the right
-    shadow.color = 0x000000;
-    shadow.alpha = 0.15;
-    shadow.blur = 4;
-    fond->setFilter(shadow);
-    _left->addChild(fond);
+    _left = shadowedColumn(left, screenHeight(), scale());
     addChild(_left);
     _left->addChild(_filter);
 

@@ -23,6 +23,7 @@
 #include "screen/popup/SparePartExpDrawingPopup.h"
 #include "screen/template/TemplateFaq.h"
 #include "screen/template/TemplateProductSearch.h"
+#include "support/screen/FindViews.h"
 
 #include "../component/faq/FaqFixture.h"
 #include "../component/productsearch/ProductSearchFixture.h"
@@ -49,17 +50,7 @@ QString pngOut(const QString& name)
 template <class T>
 std::vector<std::shared_ptr<T>> find(platform::display::DisplayObject& root)
 {
-    std::vector<std::shared_ptr<T>> views;
-    std::function<void(platform::display::DisplayObject&)> walk = [&](platform::display::DisplayObject& o) {
-        auto* c = dynamic_cast<platform::display::DisplayObjectContainer*>(&o);
-        if (!c) return;
-        for (const auto& child : c->children()) {
-            if (auto v = std::dynamic_pointer_cast<T>(child)) views.push_back(v);
-            walk(*child);
-        }
-    };
-    walk(root);
-    return views;
+    return testsupport::screen::findViews<T>(root);
 }
 
 class SearchScreensRenderTest : public NavigatorFixture {

@@ -14,6 +14,7 @@
 #include "screen/navigator/ContextMenu.h"
 #include "screen/navigator/HorizontalScreenNavigator.h"
 #include "screen/theme/VelmoThemePickerList.h"
+#include "support/screen/FindViews.h"
 
 #include "../component/productsearch/ProductViewFixture.h"
 
@@ -113,19 +114,8 @@ protected:
     template <class T>
     std::vector<std::shared_ptr<T>> viewsAt(double position)
     {
-        std::vector<std::shared_ptr<T>> views;
         auto screen = result().screenAt(position);
-        if (!screen) return views;
-        std::function<void(platform::display::DisplayObject&)> walk = [&](platform::display::DisplayObject& o) {
-            auto* c = dynamic_cast<platform::display::DisplayObjectContainer*>(&o);
-            if (!c) return;
-            for (const auto& child : c->children()) {
-                if (auto v = std::dynamic_pointer_cast<T>(child)) views.push_back(v);
-                walk(*child);
-            }
-        };
-        walk(screen->content());
-        return views;
+        return screen ? testsupport::screen::findViews<T>(screen->content()) : std::vector<std::shared_ptr<T>>{};
     }
 
     void filterSearch(double sector, double program, Value options = nullptr)

@@ -34,6 +34,9 @@ class ScrollContainer;
 namespace screen::navigator {
 class HorizontalScreenNavigator;
 }
+namespace screen::component {
+class BarBackButton;
+}
 namespace screen::tmpl {
 class TemplateBase;
 }
@@ -156,7 +159,7 @@ public:
 
     const std::shared_ptr<navigator::HorizontalScreenNavigator>& screens() const { return _navigator; }
     std::shared_ptr<platform::ui::ScrollContainer> screenAt(double position) const;
-    const std::shared_ptr<platform::ui::Button>& backButton() const { return _backButton; }
+    std::shared_ptr<platform::ui::Button> backButton() const;
     const std::shared_ptr<platform::ui::Button>& showAllButton() const { return _showAllButton; }
     const std::shared_ptr<platform::display::Image>& teaser() const { return _homeImage; }
 
@@ -169,8 +172,6 @@ protected:
 private:
     void closeQueries();
     void _start();
-    void _showBackButton();
-    void _hideBackButton();
     std::shared_ptr<platform::ui::ScrollContainer> takeScreen(double position);
     void finishScreen(const std::shared_ptr<platform::ui::ScrollContainer>& screen, double position,
                       std::vector<double> order);
@@ -216,7 +217,7 @@ private:
     bool _started = false;
     std::shared_ptr<navigator::HorizontalScreenNavigator> _navigator;
     std::shared_ptr<platform::display::Sprite> _intro;
-    std::shared_ptr<platform::ui::Button> _backButton;
+    std::shared_ptr<BarBackButton> _back;
     std::shared_ptr<platform::display::Image> _homeImage;
     std::shared_ptr<platform::display::Texture> _homeTexture;
     std::optional<application::utils::BitmapLoader::Ticket> _loaderTicket;

@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollContainer.h"
 #include "platform/ui/Scroller.h"
+#include "screen/component/BarBackButton.h"
 #include "screen/component/productsearch/ProductDetail.h"
 #include "screen/component/productsearch/ProductTeaser.h"
 #include "screen/component/productsearch/ProductTile.h"
@@ -90,14 +91,11 @@ void ProductSearchResult::_start()
     addChild(std::make_shared<platform::display::Quad>(_vWidth, _vHeight, 0xFFFFFF));
     _navigator = std::make_shared<navigator::HorizontalScreenNavigator>(_vWidth, _vHeight);
     addChild(_navigator);
-    _navigator->addEventListener(navigator::HorizontalScreenNavigator::EVENT_CHANGE,
-                                 platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                     if (_navigator->canBackScroll()) {
-                                         _showBackButton();
-                                     } else {
-                                         _hideBackButton();
-                                     }
-                                 })));
+    _back = std::make_shared<BarBackButton>(BACK_CONTROL, _vScale, [this] {
+        auto owner = _owner.lock();
+        return owner ? owner->contextMenu : nullptr;
+    });
+    _back->follow(*_navigator, *this);
     _intro = std::make_shared<platform::display::Sprite>();
     std::optional<model::base::ModelImage::SourceDetail> source;
     if (_model && _model->images) {
@@ -127,32 +125,9 @@ void ProductSearchResult::_start()
         }));
 }
 
-void ProductSearchResult::_showBackButton()
+std::shared_ptr<ui::Button> ProductSearchResult::backButton() const
 {
-    auto owner = _owner.lock();
-    const auto bar = owner ? owner->contextMenu : nullptr;
-    if (!bar) return;
-    // The navigator disposes the bar's controls when another template covers
-    // this one: a button the bar no longer holds is made anew.
-    if (!_backButton || bar->getControl(BACK_CONTROL) != _backButton) {
-        auto theme = themeOf();
-        _backButton = theme->getButtonBack();
-        _backButton->setX(_s(7));
-        const auto* kol = app::KolApp::instance();
-        _backButton->setLabel((kol ? kol->getGlobalText("button-back").value_or("") : std::string()) + " ");
-        _backButton->addEventListener(ui::Button::EVENT_TRIGGERED,
-                                      platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                          if (_navigator) _navigator->back();
-                                      })));
-        bar->addControl(BACK_CONTROL, _backButton);
-        _backButton->setY(std::round((bar->menuHeight() - heightOf(*_backButton)) / 2));
-    }
-    _backButton->setVisible(true);
-}
-
-void ProductSearchResult::_hideBackButton()
-{
-    if (_backButton) _backButton->setVisible(false);
+    return _back ? _back->button() : nullptr;
 }
 
 std::shared_ptr<ui::ScrollContainer> ProductSearchResult::screenAt(double position) const
@@ -183,11 +158,11 @@ void ProductSearchResult::finishScreen(const std::shared_ptr<ui::ScrollContainer
     _navigator->swipeOrder = std::move(order);
     _navigator->showScreenAt(position);
     // The back button follows the order even when the shown screen stays.
-    if (_navigator->getCurrentVisible() == position) {
+    if (_navigator->getCurrentVisible() == position && _back) {
         if (_navigator->canBackScroll()) {
-            _showBackButton();
+            _back->show();
         } else {
-            _hideBackButton();
+            _back->hide();
         }
     }
     _sqlClose();
@@ -383,11 +358,7 @@ void ProductSearchResult::_detailView(const Value& record, bool fromSearch)
 
 void ProductSearchResult::dispose()
 {
-    if (auto owner = _owner.lock()) {
-        if (owner->contextMenu && _backButton && owner->contextMenu->getControl(BACK_CONTROL) == _backButton)
-            owner->contextMenu->removeControl(BACK_CONTROL);
-    }
-    _backButton.reset();
+    if (_back) _back->dispose();
     if (_homeTexture) _homeTexture->dispose();
     _homeTexture.reset();
     _homeImage.reset();

@@ -3,9 +3,7 @@
 #include "model/base/ModelParameter.h"
 #include "model/template/faq/ModelTemplateFaq.h"
 #include "platform/file/FilePath.h"
-#include "platform/sql/Connection.h"
-
-#include <QFile>
+#include "../productsearch/ProductSearchFixture.h"
 
 #include <memory>
 #include <stdexcept>
@@ -19,14 +17,7 @@ namespace faqtest {
 // into a file.
 inline std::string buildDatabase(const std::string& path, const std::string& extraSql = {})
 {
-    QFile script(QString(KOL_TEST_DATA_DIR) + "/faq/faq.sql");
-    if (!script.open(QIODevice::ReadOnly)) throw std::runtime_error("no FAQ fixture script");
-    platform::sql::Connection connection;
-    connection.openReadWrite(path);
-    connection.execute(script.readAll().toStdString());
-    if (!extraSql.empty()) connection.execute(extraSql);
-    connection.close();
-    return path;
+    return productsearchtest::buildDatabaseFrom("faq/faq.sql", path, extraSql);
 }
 
 // A FAQ model whose "database" is the file URL of `databaseFile` (as the

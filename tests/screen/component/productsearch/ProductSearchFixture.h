@@ -23,10 +23,11 @@
 
 namespace productsearchtest {
 
-// The fixture product database, built from its SQL script into a file.
-inline std::string buildDatabase(const std::string& path, const std::string& extraSql = {})
+// A database file built from an SQL script of the test data (and any extra SQL).
+inline std::string buildDatabaseFrom(const QString& relativeScript, const std::string& path,
+                                     const std::string& extraSql = {})
 {
-    QFile script(QString(KOL_TEST_DATA_DIR) + "/productsearch/products.sql");
+    QFile script(QString(KOL_TEST_DATA_DIR) + "/" + relativeScript);
     if (!script.open(QIODevice::ReadOnly)) throw std::runtime_error("no fixture script");
     platform::sql::Connection connection;
     connection.openReadWrite(path);
@@ -34,6 +35,12 @@ inline std::string buildDatabase(const std::string& path, const std::string& ext
     if (!extraSql.empty()) connection.execute(extraSql);
     connection.close();
     return path;
+}
+
+// The fixture product database, built from its SQL script into a file.
+inline std::string buildDatabase(const std::string& path, const std::string& extraSql = {})
+{
+    return buildDatabaseFrom("productsearch/products.sql", path, extraSql);
 }
 
 using Params = std::vector<std::pair<std::string, std::string>>;
