@@ -3,8 +3,8 @@
 // there, so every picture is the fallback), raster engine at 1024 x 768:
 //
 // - a filter search to its screen's slide start (the result area's search:
-//   the query, about 180 tiles built and laid out, the slide scheduled), over
-//   the 50,000-product database with its product lines split three ways;
+//   the query, about 200 tiles built and laid out, the slide scheduled), over
+//   the 50,000-product database with its product lines split ten ways;
 // - a tile tap to the line list (the query, 20 rows and the show-all block);
 // - a row tap to the detail view (the detail queries and the view built);
 // - an FAQ search of two words over the demo FAQ database, through the
@@ -25,6 +25,7 @@
 #include "model/template/faq/ModelTemplateFaq.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/Value.h"
+#include "platform/display/GestureManager.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -112,18 +113,19 @@ int main(int argc, char** argv)
     application::core::Preferences preferences(runConfig, device);
     auto kol = std::make_shared<app::KolApp>(device, preferences, application::core::Version("1.0.0"));
 
-    // The product database, its lines split three ways (about 180 lines).
+    // The product database, its lines split ten ways (about 200 lines).
     const std::string products = platform::file::resolve(kol->directoryBuild(), "products.sqlite");
     demodb::writeProductDatabase(demodb::DemoFixtures::load(std::string(KOL_DEMO_SOURCE_DIR) + "/products"), {50000, 7},
                                  products);
     {
         platform::sql::Connection c;
         c.openReadWrite(products);
-        c.execute("UPDATE products SET A407 = A407 || '-' || (id % 3);");
+        c.execute("UPDATE products SET A407 = A407 || '-' || (id % 10);");
     }
     const std::string faqFile = platform::file::resolve(kol->directoryBuild(), "faq.sqlite");
     demodb::writeFaqDatabase(demodb::readFaqFixture(std::string(KOL_DEMO_SOURCE_DIR) + "/faq/faq.json"), faqFile);
 
+    auto gestures = std::make_shared<platform::display::GestureManager>();
     auto stage = std::make_shared<platform::display::Stage>(1024, 768);
     auto root = std::make_shared<platform::display::Sprite>();
     stage->setRoot(root);
@@ -146,7 +148,7 @@ int main(int argc, char** argv)
     }
     model->translations.emplace();
 
-    std::vector<double> filter, line, detail, faqSearch, frames;
+    std::vector<double> filter, filterQuery, line, detail, faqSearch, frames;
     std::size_t tiles = 0;
     for (int run = 0; run < runs; ++run) {
         auto search = std::make_shared<screen::tmpl::TemplateProductSearch>(model, 1024, 728, 1);
@@ -155,6 +157,9 @@ int main(int argc, char** argv)
         root->addChild(search);
         pump(clock, 100);
         auto& result = *search->result();
+        filterQuery.push_back(timed([&] {
+            ProductSearchResult(model, products)._searchFilter(1, 3, nullptr);
+        }));
         filter.push_back(timed([&] {
             result.search(ProductSearchResult::SEARCH_TYPE_FILTER, Value{{"sector", 1}, {"program", 3}, {"options", nullptr}});
         }));
@@ -196,12 +201,14 @@ int main(int argc, char** argv)
     }
     std::printf("%zu tiles; medians of %d runs, ms\n", tiles, runs);
     std::printf("%-40s %8.2f\n", "filter search to the slide start", median(filter));
+    std::printf("%-40s %8.2f\n", "  of which the query alone", median(filterQuery));
     std::printf("%-40s %8.2f\n", "tile tap to the line list", median(line));
     std::printf("%-40s %8.2f\n", "row tap to the detail view", median(detail));
     std::printf("%-40s %8.2f\n", "FAQ search of two words", median(faqSearch));
     std::printf("%-40s %8.2f (longest %.2f)\n", "frame while the tiles scroll", median(frames),
                 *std::max_element(frames.begin(), frames.end()));
     bar->dispose();
+    gestures->dispose();
     theme->dispose();
     kol->dispose();
     return 0;

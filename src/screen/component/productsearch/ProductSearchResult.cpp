@@ -233,9 +233,9 @@ ProductSearchResult::Conditions ProductSearchResult::filterConditions(double sec
 
 // Every column of the products rows that meet `map` (no restriction for an
 // empty map); nothing when the map is refused.
-std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std::string& tail)
+std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std::string& tail, const std::string& columns)
 {
-    std::string text = "SELECT * FROM " + sql::quoteIdentifier(*_tableProducts);
+    std::string text = "SELECT " + columns + " FROM " + sql::quoteIdentifier(*_tableProducts);
     std::vector<sql::SqlValue> params;
     if (!map.empty()) {
         const auto where = _buildRelationWhere(map);
@@ -255,7 +255,11 @@ ProductSearchResult::Lines ProductSearchResult::_searchFilter(double sector, dou
         _sqlOpen();
         const auto conditions = filterConditions(sector, program, options);
         if (conditions.valid) {
-            const auto records = selectWhere(conditions.map, " ORDER BY `id` ASC");
+            // The lines need their code and the first picture only: reading
+            // every column of thousands of rows would cost most of the time.
+            std::string columns = sql::quoteIdentifier(LINE_COLUMN);
+            for (const char* column : IMAGE_COLUMNS) columns += ", " + sql::quoteIdentifier(column);
+            const auto records = selectWhere(conditions.map, " ORDER BY `id` ASC", columns);
             std::vector<Line> lines;
             for (const auto& record : records) {
                 const std::string code = fieldText(record, LINE_COLUMN);

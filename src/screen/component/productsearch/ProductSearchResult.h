@@ -194,7 +194,8 @@ private:
         platform::Value map;
     };
     Conditions filterConditions(double sector, double program, const platform::Value& options);
-    std::vector<platform::Value> selectWhere(const platform::Value& map, const std::string& tail);
+    std::vector<platform::Value> selectWhere(const platform::Value& map, const std::string& tail,
+                                             const std::string& columns = "*");
     std::vector<platform::Value> searchNumeric(const std::string& compact);
     std::vector<platform::Value> searchString(const std::string& term);
 
