@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-webengine-dev qt6-multimedia-dev
+  ffmpeg
   qt6-qpa-plugins
   libsqlite3-dev sqlite3 libssl-dev openssl
   nlohmann-json3-dev libpugixml-dev

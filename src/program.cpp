@@ -1,5 +1,6 @@
 // The process entry: sets up Qt and the desktop host (scheduler, runtime,
-// tablet-sized display window), the HTTP client, and boots the app through
+// tablet-sized display window), the HTTP client, the native web and video
+// views in that window, and boots the app through
 // its entry object, Main.
 //
 // Launch options: those of the desktop host (platform/host/LaunchOptions.h:
@@ -12,6 +13,7 @@
 #include "kol/BuildSettings.h"
 #include "platform/core/Subscriptions.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/native/QtNativeViews.h"
 #include "platform/net/CertificateFile.h"
 #include "platform/net/HttpClient.h"
 
@@ -52,6 +54,9 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::net::HttpClient http(httpOptions);
+
+    // Web pages and videos of the popups show in the window's native-view layer.
+    platform::native::QtNativeViews nativeViews(&host.window());
 
     // The entry object listens for the invocation, so it comes first.
     Main entry(std::make_shared<application::core::DisplayWindowStage>(host.window()));

@@ -15,9 +15,16 @@
 #include "platform/display/Texture.h"
 #include "screen/ExternalUrl.h"
 #include "screen/Intent.h"
+#include "screen/MediaSource.h"
 #include "screen/ScreenMath.h"
 #include "screen/navigator/ScreenNavigator.h"
 #include "screen/popup/DialogPopup.h"
+#include "screen/popup/ModeTogglePreviewPopup.h"
+#include "screen/popup/PdfOnlinePopup.h"
+#include "screen/popup/VideoOnlinePopup.h"
+#include "screen/popup/VideoPopup.h"
+#include "screen/popup/WebviewPopup.h"
+#include "util/VideoLauncher.h"
 #include "screen/theme/ThemeFonts.h"
 #include "screen/theme/VelmoTheme.h"
 
@@ -119,9 +126,21 @@ void Dispatcher::stop()
 //   "external"  an http, https, mailto or tel link opens in the system
 //               browser (true); anything else opens nothing (false);
 //   "pdf"       the PDF reader's answer, for files of the build and temp
-//               folders only.
+//               folders only;
+//   "video"     the source resolved (resolveMediaSource; false when it does
+//               not resolve). Android: the system player, only for a video
+//               file of the build or temp folder (false otherwise, and when
+//               the launcher refuses). Elsewhere: a VideoPopup titled by the
+//               data "title"; true;
+//   "video-online", "pdf-online"  a VideoOnlinePopup or PdfOnlinePopup; true;
+//   "webview-popup"  Android: the source as an external link (its answer).
+//               Elsewhere: a WebviewPopup, for the resolved local file when
+//               the parameter "local" is "true" (false when it does not
+//               resolve), else for the source; titled by the data "title",
+//               else by the parameter "title"; true.
 // With any source:
-//   "market-selection"  handed to the navigator when there is one; false.
+//   "market-selection"  handed to the navigator when there is one; false;
+//   "mode-toggle-preview"  a ModeTogglePreviewPopup; false.
 // Every other type, and the types above without a source: false.
 bool Dispatcher::intent(Intent& i)
 {
@@ -146,12 +165,72 @@ bool Dispatcher::intent(Intent& i)
             reader->setAllowedDirectories(std::move(allowed));
             return reader->displayByUrl(s);
         }
+        if (type == "video" || type == "video-online" || type == "pdf-online" || type == "webview-popup")
+            return mediaIntent(i);
     }
     if (type == "market-selection") {
         if (_screenNavigator) _screenNavigator->intent(i);
         return false;
     }
+    if (type == "mode-toggle-preview") {
+        pushPopup(std::make_shared<popup::ModeTogglePreviewPopup>());
+        return false;
+    }
     return false;
+}
+
+bool Dispatcher::mediaIntent(Intent& i)
+{
+    const auto& m = i.model();
+    const std::string& type = *m->type;
+    const std::string& s = *m->source;
+    auto* app = application::core::Application::instance();
+    const bool android = app && app->device() && app->device()->isAndroid();
+    auto parameter = [&m](std::string_view name) -> std::optional<std::string> {
+        if (!m->parameters) return std::nullopt;
+        auto found = m->parameters->getParam(name);
+        if (found.empty() || !found.front()) return std::nullopt;
+        return found.front()->toString();
+    };
+
+    if (type == "video-online") {
+        pushPopup(std::make_shared<popup::VideoOnlinePopup>(s));
+        return true;
+    }
+    if (type == "pdf-online") {
+        pushPopup(std::make_shared<popup::PdfOnlinePopup>(s));
+        return true;
+    }
+    if (type == "video") {
+        const auto path = resolveMediaSource(s);
+        if (!path) return false;
+        if (android) {
+            // The system runs what it is handed: only a video of the app's own folders.
+            if (!isVideoFileOfTheApp(*path)) return false;
+            return util::VideoLauncher::play(*path);
+        }
+        auto popup = std::make_shared<popup::VideoPopup>(*path);
+        if (auto title = i.title()) popup->title = *title;
+        pushPopup(popup);
+        return true;
+    }
+    // "webview-popup"
+    if (android) return openExternalUrl(s);
+    std::shared_ptr<popup::WebviewPopup> popup;
+    if (parameter("local") == "true") {
+        const auto path = resolveMediaSource(s);
+        if (!path) return false;
+        popup = std::make_shared<popup::WebviewPopup>(*path, true);
+    } else {
+        popup = std::make_shared<popup::WebviewPopup>(s);
+    }
+    if (auto title = i.title()) {
+        popup->title = *title;
+    } else if (auto title = parameter("title")) {
+        popup->title = *title;
+    }
+    pushPopup(popup);
+    return true;
 }
 
 // ---------------------------------------------------------------- popups

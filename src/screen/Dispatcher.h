@@ -79,6 +79,8 @@ protected:
 
 private:
     void _scaleSplash();
+    // The rows of the media and web types (source not empty).
+    bool mediaIntent(Intent& intent);
     bool removeEntry(popup::PopupBase& leaving);
 
     application::core::Boot::PictureFactory _splashFactory;

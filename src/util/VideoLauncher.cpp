@@ -14,10 +14,13 @@ namespace util {
 namespace {
 
 // Catalogue files are downloaded; only a video goes to the platform, so a
-// program or launcher file in the catalogue is never started this way.
+// program or launcher file in the catalogue is never started this way. The
+// platform picks the program by the file's name, so the name decides: a
+// script named like a video by its content would still be run as a script.
 bool isVideo(const std::string& path)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
     return type.name().startsWith(QLatin1String("video/"));
 }
 

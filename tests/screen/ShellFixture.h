@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -107,6 +108,16 @@ inline void writeText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Where the tests' headless pictures go to be looked at: next to the test
+// program.
+inline QString pngOut(const QString& name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+// The start of an MP4 file: its "ftyp" box.
+inline const std::string MP4_HEAD = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(100, '\0');
+
 inline void writePicture(const std::string& path, int width, int height, QRgb color)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -126,6 +137,9 @@ protected:
     std::shared_ptr<app::KolApp> kol;
     // Whether templates made by the factory announce "ready".
     bool templatesAnnounceReady = true;
+    // The run configuration's debug switch and custom values for start().
+    bool debugConfig = false;
+    platform::Value customConfig = platform::Value::object();
     std::vector<std::weak_ptr<ProbeTemplate>> made;
     std::vector<screen::tmpl::TemplateFactory::Constructor> savedRows;
 
@@ -172,7 +186,7 @@ protected:
         runtime.setResolution(int(width), int(height));
         boot = std::make_unique<application::core::Boot>(native);
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
-                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
+                                          {"configuration", {{"debug", debugConfig}, {"custom", customConfig}}},
                                           {"device", {{"family", family}, {"type", "tablet"}}}};
         boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(splashPicture()); };
         native->resize(width, height);

@@ -48,6 +48,9 @@ TEST_F(VideoLauncherTest, AnswersFalseWhenNothingCanBeOpened)
     ASSERT_TRUE(platform::file::writeText(path("run.sh"), "#!/bin/sh\necho hi\n").ok());
     ASSERT_TRUE(platform::file::writeText(path("start.desktop"), "[Desktop Entry]\nExec=true\n").ok());
     ASSERT_TRUE(platform::file::makeDirectories(path("folder.mp4")).ok());
+    // Video content under a name the platform would run as a script.
+    ASSERT_TRUE(platform::file::writeText(path("disguised.sh"), MP4_HEAD).ok());
+    ASSERT_TRUE(platform::file::writeText(path("disguised"), MP4_HEAD).ok());
 
     const std::string cases[] = {
         "",
@@ -58,6 +61,8 @@ TEST_F(VideoLauncherTest, AnswersFalseWhenNothingCanBeOpened)
         path("folder.mp4"),                   // a directory
         path("run.sh"),                       // not a video
         path("start.desktop"),
+        path("disguised.sh"),                 // named as a script
+        path("disguised"),                    // no name of a video
     };
     for (const auto& source : cases) {
         SCOPED_TRACE(source);

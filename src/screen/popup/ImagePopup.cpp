@@ -77,9 +77,10 @@ void ImagePopup::onFailed()
 {
     removeLoader();
     _loadState = Failed;
-    _errorLabel = makeCentredErrorLabel(_content->explicitWidth(), _content->explicitHeight(),
-                                        errorText("imagepopup-error", {}, _source));
-    if (_errorLabel) _content->addChild(_errorLabel);
+    _errorLabel = makeErrorLabel(_content->explicitWidth(), errorText("imagepopup-error", {}, _source));
+    if (!_errorLabel) return;
+    _content->addChild(_errorLabel);
+    centreVertically(*_errorLabel, _content->explicitHeight());
 }
 
 void ImagePopup::stop()

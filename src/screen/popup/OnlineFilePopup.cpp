@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "screen/Intent.h"
 #include "screen/ScreenMath.h"
+#include "screen/popup/PopupViews.h"
 #include "screen/theme/VelmoTheme.h"
 
 #include <QCryptographicHash>
@@ -33,7 +34,6 @@ using screen::theme::VelmoTheme;
 
 namespace {
 
-constexpr double POPUP_WIDTH_OF_STAGE = 0.37;
 constexpr std::uint32_t COLOR_HEADLINE = 0x333333;
 constexpr std::uint32_t COLOR_ERROR = 0xFF0000;
 constexpr std::uint32_t COLOR_COPY = 0x666666;
@@ -109,13 +109,7 @@ OnlineFilePopup::OnlineFilePopup(const Kind& kind, std::string sourceUrl, double
                                  double scale)
     : DialogPopup(popupWidth, popupHeight, scale), _kind(kind), _sourceUrl(std::move(sourceUrl))
 {
-    if (std::isnan(this->popupWidth)) {
-        auto* app = application::core::Application::instance();
-        if (app && app->stage()) {
-            this->popupWidth =
-                roundHalfUp(std::max(app->stage()->stageWidth(), app->stage()->stageHeight()) * POPUP_WIDTH_OF_STAGE);
-        }
-    }
+    if (std::isnan(this->popupWidth)) this->popupWidth = dialogWidthOfStage();
     _forceSizeByPopupHeight = true;
     paddingLeft = paddingRight = paddingTop = paddingBottom = scaled(20, this->scale);
     if (auto* kol = app::KolApp::instance()) _targetFile = targetFor(kol->directoryTemp(), _kind.folder, _sourceUrl);
@@ -123,23 +117,15 @@ OnlineFilePopup::OnlineFilePopup(const Kind& kind, std::string sourceUrl, double
 
 OnlineFilePopup::~OnlineFilePopup() = default;
 
-std::string OnlineFilePopup::text(const std::string& key) const
-{
-    auto* kol = app::KolApp::instance();
-    if (!kol) return key;
-    return kol->getGlobalText(key).value_or(key);
-}
-
 void OnlineFilePopup::_initialize()
 {
-    if (std::isnan(popupWidth) && stage())
-        popupWidth = roundHalfUp(std::max(stage()->stageWidth(), stage()->stageHeight()) * POPUP_WIDTH_OF_STAGE);
+    if (std::isnan(popupWidth)) popupWidth = dialogWidthOfStage(stage());
     DialogPopup::_initialize();
     const double s = scale;
     const double inner = roundHalfUp(popupWidth - paddingLeft - paddingRight);
 
     _headline = copyLabel(inner, s, COLOR_HEADLINE, VelmoTheme::FONT_LINO240, 20);
-    _headline->setText(text(_kind.headlineKey) + " ");
+    _headline->setText(globalText(_kind.headlineKey) + " ");
     _content->addChild(_headline);
     _headline->validate();
     const double viewsY = roundHalfUp(_headline->height() + 5 * s);
@@ -148,10 +134,10 @@ void OnlineFilePopup::_initialize()
     _errorArea->setY(viewsY);
     _content->addChild(_errorArea);
     _errorCopy = copyLabel(inner, s, COLOR_ERROR, VelmoTheme::FONT_ARIAL, 13);
-    _errorCopy->setText(text(_kind.errorKey) + " \n" + text("internet-required") + " ");
+    _errorCopy->setText(globalText(_kind.errorKey) + " \n" + globalText("internet-required") + " ");
     _errorArea->addChild(_errorCopy);
     _errorCopy->validate();
-    _retryButton = blueButton(inner, " " + text("dialogue-button-retry") + " ");
+    _retryButton = blueButton(inner, " " + globalText("dialogue-button-retry") + " ");
     _retryButton->setY(roundHalfUp(_errorCopy->height() + 20 * s));
     _errorArea->addChild(_retryButton);
     _retryButton->validate();
@@ -160,7 +146,7 @@ void OnlineFilePopup::_initialize()
     _successArea = std::make_shared<platform::display::Sprite>();
     _successArea->setY(viewsY);
     _content->addChild(_successArea);
-    _showButton = blueButton(inner, " " + text(_kind.showKey) + " ");
+    _showButton = blueButton(inner, " " + globalText(_kind.showKey) + " ");
     _showButton->setY(roundHalfUp(10 * s));
     _successArea->addChild(_showButton);
     _showButton->validate();
@@ -170,7 +156,7 @@ void OnlineFilePopup::_initialize()
     _loaderArea->setY(viewsY);
     _content->addChild(_loaderArea);
     _loaderCopy = copyLabel(inner, s, COLOR_COPY, VelmoTheme::FONT_ARIAL, 13);
-    _loaderCopy->setText(text(_kind.copyKey) + " ");
+    _loaderCopy->setText(globalText(_kind.copyKey) + " ");
     _loaderArea->addChild(_loaderCopy);
     _loaderCopy->validate();
     double progressY = roundHalfUp(_loaderCopy->height() + 20 * s);
@@ -189,7 +175,7 @@ void OnlineFilePopup::_initialize()
 
     _buttonArea = std::make_shared<platform::display::Sprite>();
     _content->addChild(_buttonArea);
-    _abortButton = blueButton(inner, " " + text("dialogue-button-abort") + " ");
+    _abortButton = blueButton(inner, " " + globalText("dialogue-button-abort") + " ");
     _buttonArea->addChild(_abortButton);
     _abortButton->validate();
 

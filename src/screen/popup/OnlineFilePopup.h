@@ -77,7 +77,6 @@ private:
     void _showArea(const std::string& name);
     bool isFresh() const;
     void dropDownloader();
-    std::string text(const std::string& key) const;
 
     const Kind& _kind;
     std::shared_ptr<platform::display::Sprite> _loaderArea;

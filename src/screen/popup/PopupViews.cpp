@@ -4,9 +4,13 @@
 #include "application/core/Application.h"
 #include "application/core/Configuration.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/ui/Label.h"
 #include "screen/ScreenMath.h"
 #include "screen/theme/VelmoTheme.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace screen::popup {
 
@@ -20,6 +24,16 @@ std::shared_ptr<platform::display::MovieClip> makeCentredLoader(double areaWidth
     loader->setScale(theme->scale());
     loader->setPosition(roundHalfUp((areaWidth - loader->width()) / 2), roundHalfUp((areaHeight - loader->height()) / 2));
     return loader;
+}
+
+double dialogWidthOfStage(const platform::display::Stage* stage)
+{
+    if (!stage) {
+        auto* app = application::core::Application::instance();
+        stage = app ? app->stage() : nullptr;
+    }
+    if (!stage) return std::numeric_limits<double>::quiet_NaN();
+    return roundHalfUp(std::max(stage->stageWidth(), stage->stageHeight()) * 0.37);
 }
 
 bool debugBuild()
@@ -43,16 +57,20 @@ std::string errorText(const std::string& key, const std::string& extraKey, const
     return text;
 }
 
-std::shared_ptr<platform::ui::Label> makeCentredErrorLabel(double areaWidth, double areaHeight, const std::string& text)
+std::shared_ptr<platform::ui::Label> makeErrorLabel(double areaWidth, const std::string& text)
 {
     auto theme = VelmoTheme::current();
     if (!theme) return nullptr;
     auto label = theme->getLabelContentBold(true);
     label->setWidth(areaWidth);
     label->setText(text);
-    label->validate();
-    label->setY(roundHalfUp((areaHeight - label->height()) / 2));
     return label;
+}
+
+void centreVertically(platform::ui::Label& label, double areaHeight)
+{
+    label.validate();
+    label.setY(roundHalfUp((areaHeight - label.height()) / 2));
 }
 
 } // namespace screen::popup

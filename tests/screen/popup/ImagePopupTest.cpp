@@ -9,18 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 
 using namespace shelltest;
 using screen::popup::ImagePopup;
 
 namespace {
-
-QString pngOut(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
 
 class ImagePopupTest : public ShellFixture {
 protected:
@@ -109,7 +102,9 @@ TEST_F(ImagePopupTest, AnUnreadablePictureShowsTheErrorText)
         EXPECT_EQ(popup->errorLabel()->width(), area->explicitWidth());
         EXPECT_EQ(popup->errorLabel()->y(),
                   std::round((area->explicitHeight() - popup->errorLabel()->height()) / 2));
-        if (source == corrupt) ASSERT_TRUE(platform::display::writeStagePng(stage(), pngOut("image-popup-error.png")));
+        if (source == corrupt) {
+            ASSERT_TRUE(platform::display::writeStagePng(stage(), pngOut("image-popup-error.png")));
+        }
         root().popPopup(*popup);
         frames(300);
     }

@@ -25,11 +25,6 @@ using testsupport::http::Reply;
 
 namespace {
 
-QString pngOut(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
 // A document body of n bytes: the PDF reader opens only what starts like one.
 std::string bodyOf(std::size_t n)
 {
