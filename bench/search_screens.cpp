@@ -1,6 +1,7 @@
 // The UI thread's time of the product search's and the FAQ's screens over
-// the generated demo databases, pictures not counted (their files are not
-// there, so every picture is the fallback), raster engine at 1024 x 768:
+// the generated demo databases, pictures not counted (the picture columns are
+// emptied, so every view shows the fallback at once), raster engine at
+// 1024 x 768:
 //
 // - a filter search to its screen's slide start (the result area's search:
 //   the query, about 200 tiles built and laid out, the slide scheduled), over
@@ -120,7 +121,9 @@ int main(int argc, char** argv)
     {
         platform::sql::Connection c;
         c.openReadWrite(products);
-        c.execute("UPDATE products SET A407 = A407 || '-' || (id % 10);");
+        // Pictures are not counted: every view shows the fallback at once.
+        c.execute("UPDATE products SET A407 = A407 || '-' || (id % 10), image_color = '', image_grey = '', "
+                  "image_linedrawing = '';");
     }
     const std::string faqFile = platform::file::resolve(kol->directoryBuild(), "faq.sqlite");
     demodb::writeFaqDatabase(demodb::readFaqFixture(std::string(KOL_DEMO_SOURCE_DIR) + "/faq/faq.json"), faqFile);
