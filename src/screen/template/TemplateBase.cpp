@@ -2,7 +2,10 @@
 
 #include "model/base/ModelMeta.h"
 #include "model/template/ModelTemplateBase.h"
+#include "platform/display/DropShadowFilter.h"
+#include "platform/display/Quad.h"
 #include "screen/navigator/ContextMenu.h"
+#include "screen/theme/VelmoTheme.h"
 
 #include <utility>
 
@@ -29,6 +32,23 @@ void TemplateBase::dispose()
     contextMenu.reset();
     parameters.reset();
     Screen::dispose();
+}
+
+std::shared_ptr<platform::display::Sprite> TemplateBase::shadowedColumn(double width, double height, double scale)
+{
+    auto column = std::make_shared<platform::display::Sprite>();
+    auto theme = screen::theme::VelmoTheme::current();
+    if (!theme) return column;
+    auto fond = theme->getFond(width, height);
+    platform::display::DropShadowFilter shadow;
+    shadow.distance = 2 * scale;
+    shadow.angle = 0; // straight to the right
+    shadow.color = 0x000000;
+    shadow.alpha = 0.15;
+    shadow.blur = 4;
+    fond->setFilter(shadow);
+    column->addChild(fond);
+    return column;
 }
 
 } // namespace screen::tmpl

@@ -52,6 +52,11 @@ public:
     // is the navigator's), then disposes the screen.
     void dispose() override;
 
+    // The left column of the search templates: a container holding the
+    // theme's fond of that size, whose shadow falls to the right onto what
+    // lies beside it (2 x scale, black at 0.15, blur 4).
+    static std::shared_ptr<platform::display::Sprite> shadowedColumn(double width, double height, double scale);
+
 protected:
     std::shared_ptr<model::tmpl::ModelTemplateBase> _model;
 };

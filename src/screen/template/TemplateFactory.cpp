@@ -14,6 +14,9 @@
 #include "screen/template/market/TemplateMarket.h"
 #include "screen/template/slider/TemplateSlide.h"
 #include "screen/template/slider/TemplateSlider.h"
+#include "screen/template/TemplateFaq.h"
+#include "screen/template/TemplatePlaceholders.h"
+#include "screen/template/TemplateProductSearch.h"
 
 #include <exception>
 #include <iostream>
@@ -39,6 +42,13 @@ TemplateFactory::Constructor make()
     };
 }
 
+// The template of a row whose constructor takes the model as the factory has it.
+template <class T>
+TemplateFactory::Constructor make()
+{
+    return [](const TemplateFactory::Model& m) -> std::shared_ptr<TemplateBase> { return std::make_shared<T>(m); };
+}
+
 TemplateFactory::MarketConstructor& market()
 {
     static TemplateFactory::MarketConstructor construct = [] { return std::make_shared<TemplateMarket>(); };
@@ -60,12 +70,12 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
             "ModelTemplateContent", make<content::TemplateContent, model::tmpl::content::ModelTemplateContent>()),
         row<model::tmpl::slider::ModelTemplateSlider>(
             "ModelTemplateSlider", make<slider::TemplateSlider, model::tmpl::slider::ModelTemplateSlider>()),
-        row<ModelTemplateProductSearch>("ModelTemplateProductSearch"),
-        row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking"),
-        row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck"),
+        row<ModelTemplateProductSearch>("ModelTemplateProductSearch", make<TemplateProductSearch>()),
+        row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking", make<TemplateOrderTracking>()),
+        row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck", make<TemplateProductAvailability>()),
         row<ModelTemplateTolvo>("ModelTemplateTolvo"),
-        row<model::tmpl::faq::ModelTemplateFaq>("ModelTemplateFaq"),
-        row<ModelTemplateNotepad>("ModelTemplateNotepad"),
+        row<model::tmpl::faq::ModelTemplateFaq>("ModelTemplateFaq", make<TemplateFaq>()),
+        row<ModelTemplateNotepad>("ModelTemplateNotepad", make<TemplateNotepad>()),
         row<model::tmpl::slider::ModelTemplateSliderSlide>(
             "ModelTemplateSliderSlide", make<slider::TemplateSlide, model::tmpl::slider::ModelTemplateSliderSlide>()),
     };

@@ -205,6 +205,8 @@ void ProductSearchMatrixFilter::_initialize()
 
     auto separator = theme->getShadowSeparator();
     separator->setScale(theme->definitionScale());
+    // The picture may be wider than the panel; it would lie over the results.
+    if (separator->width() > _vWidth) separator->setWidth(_vWidth);
     separator->setPosition(0, rowY + _searchButton->height() + _pad);
     separator->setTouchable(false);
     addChild(separator);

@@ -159,10 +159,11 @@ ProductSearchResult::ProductSearchResult(std::shared_ptr<const model::tmpl::Mode
 
 ProductSearchResult::~ProductSearchResult()
 {
-    dispose();
+    closeQueries();
+    if (_loaderTicket) application::utils::BitmapLoader::abort(*_loaderTicket);
 }
 
-void ProductSearchResult::dispose()
+void ProductSearchResult::closeQueries()
 {
     if (_translator) _translator->dispose();
     _translator.reset();
@@ -234,9 +235,9 @@ ProductSearchResult::Conditions ProductSearchResult::filterConditions(double sec
 
 // Every column of the products rows that meet `map` (no restriction for an
 // empty map); nothing when the map is refused.
-std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std::string& tail)
+std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std::string& tail, const std::string& columns)
 {
-    std::string text = "SELECT * FROM " + sql::quoteIdentifier(*_tableProducts);
+    std::string text = "SELECT " + columns + " FROM " + sql::quoteIdentifier(*_tableProducts);
     std::vector<sql::SqlValue> params;
     if (!map.empty()) {
         const auto where = _buildRelationWhere(map);
@@ -256,7 +257,11 @@ ProductSearchResult::Lines ProductSearchResult::_searchFilter(double sector, dou
         _sqlOpen();
         const auto conditions = filterConditions(sector, program, options);
         if (conditions.valid) {
-            const auto records = selectWhere(conditions.map, " ORDER BY `id` ASC");
+            // The lines need their code and the first picture only: reading
+            // every column of thousands of rows would cost most of the time.
+            std::string columns = sql::quoteIdentifier(LINE_COLUMN);
+            for (const char* column : IMAGE_COLUMNS) columns += ", " + sql::quoteIdentifier(column);
+            const auto records = selectWhere(conditions.map, " ORDER BY `id` ASC", columns);
             std::vector<Line> lines;
             for (const auto& record : records) {
                 const std::string code = fieldText(record, LINE_COLUMN);
@@ -588,6 +593,16 @@ std::optional<ProductSearchResult::Detail> ProductSearchResult::_productDetailVi
     }
     _sqlClose();
     return detail;
+}
+
+std::string ProductSearchResult::fieldText(const Value& record, const char* column)
+{
+    return productsearch::fieldText(record, column);
+}
+
+bool ProductSearchResult::isFileSet(const std::string& value)
+{
+    return isPictureSet(value);
 }
 
 std::optional<std::string> ProductSearchResult::_getProductImage(const Value& record)

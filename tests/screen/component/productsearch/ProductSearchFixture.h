@@ -23,10 +23,11 @@
 
 namespace productsearchtest {
 
-// The fixture product database, built from its SQL script into a file.
-inline std::string buildDatabase(const std::string& path, const std::string& extraSql = {})
+// A database file built from an SQL script of the test data (and any extra SQL).
+inline std::string buildDatabaseFrom(const QString& relativeScript, const std::string& path,
+                                     const std::string& extraSql = {})
 {
-    QFile script(QString(KOL_TEST_DATA_DIR) + "/productsearch/products.sql");
+    QFile script(QString(KOL_TEST_DATA_DIR) + "/" + relativeScript);
     if (!script.open(QIODevice::ReadOnly)) throw std::runtime_error("no fixture script");
     platform::sql::Connection connection;
     connection.openReadWrite(path);
@@ -34,6 +35,12 @@ inline std::string buildDatabase(const std::string& path, const std::string& ext
     if (!extraSql.empty()) connection.execute(extraSql);
     connection.close();
     return path;
+}
+
+// The fixture product database, built from its SQL script into a file.
+inline std::string buildDatabase(const std::string& path, const std::string& extraSql = {})
+{
+    return buildDatabaseFrom("productsearch/products.sql", path, extraSql);
 }
 
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -55,32 +62,49 @@ inline std::shared_ptr<model::tmpl::ModelTemplateProductSearch> productSearchMod
     return model;
 }
 
-// The app object over the fake runtime's storage, the fixture database in
-// its build folder, German as the locale of names.
-class ProductSearchFixture : public ::testing::Test {
-protected:
-    testsupport::FakeRuntime runtime;
+// The app object over a runtime's storage, German as the locale of names.
+struct TestApp {
     platform::Value runConfig{{"device", {{"family", "desktop"}, {"type", "tablet"}}}};
     std::unique_ptr<application::device::Device> device;
     std::unique_ptr<application::core::Preferences> preferences;
     std::shared_ptr<app::KolApp> kol;
-    std::string databaseFile;
     QLocale savedLocale;
 
-    void SetUp() override
+    explicit TestApp(testsupport::FakeRuntime& runtime)
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         device = std::make_unique<application::device::Device>(runConfig, runtime);
         preferences = std::make_unique<application::core::Preferences>(runConfig, *device);
         kol = std::make_shared<app::KolApp>(*device, *preferences, application::core::Version("1.0.0"));
+    }
+    ~TestApp()
+    {
+        if (kol) kol->dispose();
+        kol.reset();
+        QLocale::setDefault(savedLocale);
+    }
+};
+
+// The app object over the fake runtime's storage, the fixture database in
+// its build folder, German as the locale of names.
+class ProductSearchFixture : public ::testing::Test {
+protected:
+    testsupport::FakeRuntime runtime;
+    std::unique_ptr<TestApp> app;
+    std::shared_ptr<app::KolApp> kol;
+    std::string databaseFile;
+
+    void SetUp() override
+    {
+        app = std::make_unique<TestApp>(runtime);
+        kol = app->kol;
         databaseFile = buildDatabase(platform::file::resolve(kol->directoryBuild(), "products.sqlite"));
     }
 
     void TearDown() override
     {
-        if (kol) kol->dispose();
         kol.reset();
-        QLocale::setDefault(savedLocale);
+        app.reset();
     }
 
     std::string buildUrl(const std::string& relative) const
