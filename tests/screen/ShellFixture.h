@@ -124,6 +124,8 @@ protected:
     std::shared_ptr<application::core::HeadlessNativeStage> native;
     std::unique_ptr<application::core::Boot> boot;
     std::shared_ptr<app::KolApp> kol;
+    // The run configuration's custom settings the next start() boots with.
+    platform::Value custom = platform::Value::object();
     // Whether templates made by the factory announce "ready".
     bool templatesAnnounceReady = true;
     std::vector<std::weak_ptr<ProbeTemplate>> made;
@@ -172,7 +174,7 @@ protected:
         runtime.setResolution(int(width), int(height));
         boot = std::make_unique<application::core::Boot>(native);
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
-                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
+                                          {"configuration", {{"debug", false}, {"custom", custom}}},
                                           {"device", {{"family", family}, {"type", "tablet"}}}};
         boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(splashPicture()); };
         native->resize(width, height);
