@@ -10,6 +10,7 @@
 #include "model/template/slider/ModelTemplateSlider.h"
 #include "screen/Intent.h"
 #include "screen/template/TemplateBase.h"
+#include "screen/template/tolvo/TemplateTolvo.h"
 
 #include <exception>
 #include <iostream>
@@ -20,9 +21,19 @@ namespace screen::tmpl {
 namespace {
 
 template <class M>
+TemplateFactory::Row row(const char* name, TemplateFactory::Constructor construct = {})
+{
+    return {name, [](const model::tmpl::ModelTemplateBase& m) { return dynamic_cast<const M*>(&m) != nullptr; },
+            std::move(construct)};
+}
+
+// A row whose template class takes the model of its own type.
+template <class M, class T>
 TemplateFactory::Row row(const char* name)
 {
-    return {name, [](const model::tmpl::ModelTemplateBase& m) { return dynamic_cast<const M*>(&m) != nullptr; }, {}};
+    return row<M>(name, [](const TemplateFactory::Model& m) -> std::shared_ptr<TemplateBase> {
+        return std::make_shared<T>(std::dynamic_pointer_cast<M>(m));
+    });
 }
 
 TemplateFactory::MarketConstructor& market()
@@ -47,7 +58,7 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
         row<ModelTemplateProductSearch>("ModelTemplateProductSearch"),
         row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking"),
         row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck"),
-        row<ModelTemplateTolvo>("ModelTemplateTolvo"),
+        row<ModelTemplateTolvo, tolvo::TemplateTolvo>("ModelTemplateTolvo"),
         row<faq::ModelTemplateFaq>("ModelTemplateFaq"),
         row<ModelTemplateNotepad>("ModelTemplateNotepad"),
         row<slider::ModelTemplateSliderSlide>("ModelTemplateSliderSlide"),

@@ -180,9 +180,21 @@ void LoaderPopup::buildError(const std::optional<std::string>& icon, const std::
     _errorButton->validate();
     _errorButton->setX(roundHalfUp((W - _errorButton->width()) / 2));
 
+    keepOnStage(*_errorGroup);
+}
+
+void LoaderPopup::keepOnStage(platform::display::Sprite& group) const
+{
+    if (!stage()) return;
     // Kept on the stage: a tall view on a short display moves up.
-    const double overflow = _group->y() + _errorButton->y() + _errorButton->height() - stage()->stageHeight();
-    if (overflow > 0) _errorGroup->setY(-std::ceil(overflow));
+    const QRectF bounds = group.getBounds(stage());
+    const double overflow = bounds.bottom() - stage()->stageHeight();
+    if (overflow > 0) group.setY(group.y() - std::ceil(overflow));
+}
+
+bool LoaderPopup::_runsTask() const
+{
+    return _task && _task->isRunnable();
 }
 
 void LoaderPopup::showErrorScreen(const std::string& text, const std::string& buttonText,
@@ -251,7 +263,7 @@ void LoaderPopup::start()
 {
     if (!_isStartable()) return;
     auto pin = lifeline().pin();
-    if (_task && _task->isRunnable()) _task->run();
+    if (_runsTask()) _task->run();
     if (isDisposed() || _closing) return;
     Popup::start();
 }

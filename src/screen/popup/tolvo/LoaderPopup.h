@@ -79,6 +79,20 @@ public:
 
 protected:
     void _initialize() override;
+    // Whether start() runs the task (a runnable one).
+    virtual bool _runsTask() const;
+    // After the task's "complete": the popup's "complete".
+    virtual void onTaskComplete(task::tolvo::LoaderTask& source);
+    // Empties the content group (disposing what it held).
+    void clearGroup();
+    // A label of the popup's copy format: Arial 13, bold and italic, light
+    // grey, centred, at x 35 across the stage less twice that, no wrap.
+    std::shared_ptr<platform::ui::Label> copyLabel(const std::string& text) const;
+    // Moves a group up until its bottom meets the stage's bottom, when it
+    // reaches below it.
+    void keepOnStage(platform::display::Sprite& group) const;
+    std::string _view = VIEW_LOADER;
+    std::shared_ptr<platform::display::Sprite> _group;
 
 private:
     enum class ButtonAction { FireError, Retry, ErrorFn };
@@ -89,15 +103,10 @@ private:
                     const std::optional<std::string>& buttonText, ButtonAction action);
     void onTaskRun();
     void onTaskUpdate();
-    void onTaskComplete(task::tolvo::LoaderTask& source);
     void onTaskError(task::tolvo::LoaderTask& source);
     void onErrorButton();
-    std::shared_ptr<platform::ui::Label> copyLabel(const std::string& text) const;
-    void clearGroup();
 
     std::shared_ptr<task::tolvo::LoaderTask> _task;
-    std::string _view = VIEW_LOADER;
-    std::shared_ptr<platform::display::Sprite> _group;
     std::shared_ptr<platform::ui::Label> _loadCopy;
     std::shared_ptr<platform::display::Sprite> _errorGroup;
     std::shared_ptr<platform::ui::Label> _errorCopy;
