@@ -13,6 +13,7 @@
 #include "support/http/HttpServer.h"
 #include "support/http/TestCertificates.h"
 #include "support/loyalty/LoyaltyService.h"
+#include "support/loyalty/ScriptedReplies.h"
 
 #include <QTemporaryDir>
 
@@ -36,7 +37,7 @@ protected:
         service = std::make_unique<LoyaltyService>(LoyaltyService::Options{
             KEY, tmp.filePath("loyalty-state.json").toStdString(),
             std::string(KOL_DEMO_SOURCE_DIR) + "/loyalty/initial-state.json", server.baseUrl(), {}});
-        service->mount(server);
+        scripted.mount(server, *service);
         platform::net::HttpClient::Options options;
         options.extraCaCertificatesPem = {authority.certificatePem()};
         client = std::make_unique<platform::net::HttpClient>(options);
@@ -80,6 +81,8 @@ protected:
     testsupport::http::TestCertificateAuthority authority;
     testsupport::http::HttpServer server;
     std::unique_ptr<LoyaltyService> service;
+    // Replies of any shape for the next requests, the service otherwise.
+    testsupport::loyalty::ScriptedReplies scripted;
     std::unique_ptr<platform::net::HttpClient> client;
 };
 

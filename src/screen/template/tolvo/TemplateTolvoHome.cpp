@@ -161,6 +161,7 @@ void TemplateTolvoHome::layoutLeftSide()
     _codeLabel->validate();
     _codeField->setY(roundHalfUp(_codeLabel->y() + _codeLabel->height() + 2 * s));
     _addButton->setY(roundHalfUp(_codeField->y() + _codeField->inputHeight + 20 * s));
+    _addButton->validate();
 }
 
 void TemplateTolvoHome::onUpiCode(const std::string& code)

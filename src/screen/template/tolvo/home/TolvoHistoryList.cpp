@@ -130,10 +130,14 @@ void TolvoHistoryList::synchronize()
     _task = application::task::Task::create<task::tolvo::HistoryTask>(double(MAX_ITEMS));
     _task->addEventListener(task::tolvo::HistoryTask::EVENT_COMPLETE,
                             platform::makeListener(platform::guarded(*this, [this](platform::Event&) {
-                                auto task = std::move(_task);
-                                const platform::Value entries = task->data()["entries"];
-                                task->kill();
+                                // Stored while the load still counts as running, so that
+                                // the account's "evt-history-change" starts no other.
+                                auto pin = lifeline().pin();
+                                const platform::Value entries = _task->data()["entries"];
                                 if (auto t = programme(); t && t->user()) t->user()->setTolvoHistory(entries);
+                                if (isDisposed() || !_task) return;
+                                auto task = std::move(_task);
+                                task->kill();
                                 renderItems(std::nullopt);
                             })));
     _task->addEventListener(task::tolvo::HistoryTask::EVENT_ERROR,
