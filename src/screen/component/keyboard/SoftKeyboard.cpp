@@ -124,7 +124,8 @@ double SoftKeyboard::layoutRow(const std::vector<std::string>& names, double x, 
         auto& key = *it->second;
         key.setPosition(x + advance, y);
         into.addChild(it->second);
-        advance += std::floor(key.width() + gap);
+        // The key's own size: it is laid out before it reaches the stage.
+        advance += std::floor(key.explicitWidth() + gap);
     }
     return advance - gap;
 }

@@ -4,6 +4,7 @@
 #include "app/tolvo/Tolvo.h"
 #include "model/base/ModelButton.h"
 #include "model/template/ModelTemplateTolvo.h"
+#include "platform/display/Quad.h"
 #include "screen/component/navigation/ContextMenuButton.h"
 #include "screen/navigator/ContextMenu.h"
 #include "screen/popup/tolvo/DeviceInfoPopup.h"
@@ -82,6 +83,8 @@ void TemplateTolvo::makeProgramme()
 
 void TemplateTolvo::_initialize()
 {
+    // The screens draw on white.
+    addChild(std::make_shared<platform::display::Quad>(screenWidth(), screenHeight(), 0xFFFFFF));
     makeProgramme();
     runStartup();
 }

@@ -118,7 +118,8 @@ TEST_F(SoftKeyboardTest, IsBuiltInTheLayoutOfTheAppLanguageWithItsGeometry)
     // Digit row: 1 to 0, floor(15 x s) apart.
     auto one = k->getKeyObject("1");
     auto two = k->getKeyObject("2");
-    EXPECT_EQ(two->x() - one->x(), std::floor(one->width() + std::floor(15 * s)));
+    ASSERT_GT(one->explicitWidth(), 0);
+    EXPECT_EQ(two->x() - one->x(), std::floor(one->explicitWidth() + std::floor(15 * s)));
     EXPECT_GT(k->getKeyObject("0")->x(), k->getKeyObject("9")->x());
     // The second row is indented, LEFT and RIGHT end the third.
     EXPECT_EQ(k->getKeyObject(rows[1][0])->x(), std::round(50 * s));

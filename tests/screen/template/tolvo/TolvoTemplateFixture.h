@@ -63,7 +63,9 @@ inline std::string loyaltyTemplateXml(const TemplateFileOptions& o)
            "<text type=\"home-history-notice-empty\">Noch keine Buchungen</text>"
            "<text type=\"context-reward-shop\">Prämien</text>"
            "<text type=\"context-agb\">AGB</text>"
-           "<text type=\"context-information\">Teilnahme</text>";
+           "<text type=\"context-information\">Teilnahme</text>"
+           "<text type=\"screen-received-headline\">Gutschrift erhalten</text>"
+           "<text type=\"copy-tolvos\">Tolvos</text>";
     if (o.buttonLabels)
         xml += "<text type=\"context-tolvo-logout\">Abmelden</text>"
                "<text type=\"context-tolvo-device-info\">Gerät</text>"

@@ -43,6 +43,8 @@ void TolvoPointChart::build()
 
     _separator = theme->getShadowSeparator();
     _separator->setScale(theme->definitionScale());
+    // Never past the column, over the history beside it.
+    if (_separator->width() > _width) _separator->setWidth(_width);
     // Turned half a turn: it spans 0 to its width and ends at its y.
     _separator->setRotation(std::numbers::pi);
     _separator->setTouchable(false);

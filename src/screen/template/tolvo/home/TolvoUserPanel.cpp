@@ -37,6 +37,8 @@ void TolvoUserPanel::build()
     addChild(_background);
     auto shadow = theme->getShadowSeparator();
     shadow->setScale(ds);
+    // Never past the column, over the history beside it.
+    if (shadow->width() > _width) shadow->setWidth(_width);
     shadow->setTouchable(false);
     addChild(shadow);
     auto icon = theme->getBlockImageTolvoIconUser();
