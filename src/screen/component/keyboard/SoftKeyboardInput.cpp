@@ -10,8 +10,6 @@
 #include "screen/component/keyboard/SoftKeyboard.h"
 #include "screen/theme/VelmoTheme.h"
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,13 +33,6 @@ std::string trimmed(const std::string& text)
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n\f\v");
     return text.substr(first, last - first + 1);
-}
-
-std::shared_ptr<platform::display::Texture> filled(int width, int height, QRgb colour)
-{
-    QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return platform::display::Texture::fromImage(std::move(image));
 }
 
 } // namespace
@@ -95,8 +86,8 @@ void SoftKeyboardInput::build()
 
     const int cursorWidth = std::max(1, int(scaled(2, s)));
     const int cursorHeight = int(std::max(1.0, roundHalfUp((inputHeight - y) / 2)));
-    _cursorOn = filled(cursorWidth, cursorHeight, qRgba(0x57, 0x57, 0x57, 0xFF));
-    _cursorOff = filled(cursorWidth, cursorHeight, qRgba(0, 0, 0, 0));
+    _cursorOn = platform::display::Texture::filled(cursorWidth, cursorHeight, 0xFF000000u | CURSOR_COLOUR);
+    _cursorOff = platform::display::Texture::filled(cursorWidth, cursorHeight, 0x00000000u);
     _customCursor = std::make_shared<platform::display::MovieClip>(
         std::vector<std::shared_ptr<platform::display::Texture>>{_cursorOn, _cursorOff}, 2);
     _customCursor->setLoop(true);
