@@ -1,3 +1,4 @@
+#include "screen/component/keyboard/KeyboardField.h"
 #include "screen/component/keyboard/SoftKeyboard.h"
 
 #include "app/KolApp.h"
@@ -34,11 +35,6 @@ bool SoftKeyboard::_inTransition = false;
 
 namespace {
 
-double themeScale()
-{
-    auto theme = VelmoTheme::current();
-    return theme ? theme->scale() : 1.0;
-}
 
 std::vector<std::string> split(const char* letters)
 {
@@ -137,7 +133,7 @@ void SoftKeyboard::build()
     _built = true;
     const double W = onStage->stageWidth();
     const double H = onStage->stageHeight();
-    const double s = themeScale();
+    const double s = keyboardScale();
     auto* kol = app::KolApp::instance();
     _language = kol ? kol->getLanguage() : VelmoTheme::appLanguage();
 
@@ -273,7 +269,7 @@ void SoftKeyboard::slideIn()
     const double H = onStage->stageHeight();
     auto area = _keyboard;
     auto tween = Tween::create(*_keyboard, SLIDE_SECONDS, platform::anim::transitions::linear);
-    tween->to("y", scaled(230, themeScale()));
+    tween->to("y", scaled(230, keyboardScale()));
     tween->onStart(platform::guarded(*this, [area, H] {
         _inTransition = true;
         area->setY(H);

@@ -1,3 +1,4 @@
+#include "screen/component/keyboard/KeyboardField.h"
 #include "screen/component/keyboard/SoftKeyboardInput.h"
 
 #include "application/utils/ScaleUtil.h"
@@ -21,11 +22,6 @@ using screen::theme::VelmoTheme;
 
 namespace {
 
-double themeScale()
-{
-    auto theme = VelmoTheme::current();
-    return theme ? theme->scale() : 1.0;
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -53,16 +49,9 @@ void SoftKeyboardInput::build()
 {
     if (_built) return;
     _built = true;
-    const double s = themeScale();
+    const double s = keyboardScale();
     auto theme = VelmoTheme::current();
-    if (theme) {
-        if (const auto* field = theme->getTexture("textinput-white")) {
-            auto background = field->makeSkin(theme->definitionScale());
-            background->setWidth(inputWidth);
-            background->setHeight(inputHeight);
-            addChild(background);
-        }
-    }
+    if (auto background = fieldBackground(inputWidth, inputHeight)) addChild(background);
 
     const double x = scaled(18, s);
     const double y = scaled(12, s);
@@ -139,7 +128,7 @@ double SoftKeyboardInput::getCursorPosition() const
 void SoftKeyboardInput::validateCursorPosition()
 {
     if (!_customCursor || !_customInput) return;
-    const double s = themeScale();
+    const double s = keyboardScale();
     const double x = roundHalfUp(_customInput->x() + 2) + double(_customCursorPosition) * scaled(24, s);
     // Past the label's edge the cursor stays at that edge.
     const double edge = _customInput->x() + _customInput->explicitWidth() - _customCursor->width();

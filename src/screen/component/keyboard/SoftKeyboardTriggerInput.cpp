@@ -1,3 +1,4 @@
+#include "screen/component/keyboard/KeyboardField.h"
 #include "screen/component/keyboard/SoftKeyboardTriggerInput.h"
 
 #include "application/utils/ScaleUtil.h"
@@ -17,11 +18,6 @@ using screen::theme::VelmoTheme;
 
 namespace {
 
-double themeScale()
-{
-    auto theme = VelmoTheme::current();
-    return theme ? theme->scale() : 1.0;
-}
 
 void ownFormat(platform::ui::TextRendererProperties& properties, double s)
 {
@@ -52,16 +48,9 @@ void SoftKeyboardTriggerInput::build()
 {
     if (_built) return;
     _built = true;
-    const double s = themeScale();
+    const double s = keyboardScale();
     auto theme = VelmoTheme::current();
-    if (theme) {
-        if (const auto* field = theme->getTexture("textinput-white")) {
-            auto background = field->makeSkin(theme->definitionScale());
-            background->setWidth(inputWidth);
-            background->setHeight(inputHeight);
-            addChild(background);
-        }
-    }
+    if (auto background = fieldBackground(inputWidth, inputHeight)) addChild(background);
     const double x = scaled(10, s);
     const double y = scaled(12, s);
     _customInput = std::make_shared<platform::ui::Label>();
@@ -142,7 +131,7 @@ void SoftKeyboardTriggerInput::raiseSoftKeyboard()
         _presetShows = false;
         _text.clear();
         if (_customInput) {
-            ownFormat(_customInput->textProperties(), themeScale());
+            ownFormat(_customInput->textProperties(), keyboardScale());
             _customInput->setText(_text);
         }
     }

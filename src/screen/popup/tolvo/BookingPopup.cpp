@@ -22,16 +22,6 @@ using application::utils::BitmapLoader;
 using application::utils::scaled;
 using screen::theme::VelmoTheme;
 
-namespace {
-
-double themeScale()
-{
-    auto theme = VelmoTheme::current();
-    return theme ? theme->scale() : 1.0;
-}
-
-} // namespace
-
 BookingPopup::BookingPopup() : _slot(std::numeric_limits<double>::quiet_NaN()) {}
 
 BookingPopup::~BookingPopup() = default;

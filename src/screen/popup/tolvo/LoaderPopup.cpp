@@ -23,15 +23,11 @@ using application::utils::scaled;
 using screen::theme::VelmoTheme;
 using task::tolvo::LoaderTask;
 
-namespace {
-
-double themeScale()
+double LoaderPopup::themeScale()
 {
     auto theme = VelmoTheme::current();
     return theme ? theme->scale() : 1.0;
 }
-
-} // namespace
 
 LoaderPopup::LoaderPopup()
 {

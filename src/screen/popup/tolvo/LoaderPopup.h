@@ -78,6 +78,8 @@ public:
     void dispose() override;
 
 protected:
+    // The theme's UI scale, 1 without a theme.
+    static double themeScale();
     void _initialize() override;
     // Whether start() runs the task (a runnable one).
     virtual bool _runsTask() const;
