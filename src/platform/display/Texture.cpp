@@ -2,11 +2,22 @@
 
 #include "platform/display/ImageDecoding.h"
 
+#include <QColor>
+
+#include <algorithm>
+
 namespace platform::display {
 
 std::shared_ptr<Texture> Texture::fromImage(QImage image, double scale)
 {
     return std::make_shared<Texture>(std::move(image), scale);
+}
+
+std::shared_ptr<Texture> Texture::filled(int width, int height, std::uint32_t argb)
+{
+    QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(argb));
+    return fromImage(std::move(image));
 }
 
 Texture::Texture(QImage image, double scale)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 
 namespace platform::display {
@@ -21,6 +22,9 @@ namespace platform::display {
 class Texture : public Disposable {
 public:
     static std::shared_ptr<Texture> fromImage(QImage image, double scale = 1.0);
+    // A texture of one colour (0xAARRGGBB, alpha 0 fully transparent), at
+    // least 1 by 1 pixels.
+    static std::shared_ptr<Texture> filled(int width, int height, std::uint32_t argb);
 
     explicit Texture(QImage image, double scale = 1.0);
 

@@ -17,6 +17,7 @@
 #include "screen/template/TemplateFaq.h"
 #include "screen/template/TemplatePlaceholders.h"
 #include "screen/template/TemplateProductSearch.h"
+#include "screen/template/tolvo/TemplateTolvo.h"
 
 #include <exception>
 #include <iostream>
@@ -73,7 +74,7 @@ std::vector<TemplateFactory::Row>& TemplateFactory::table()
         row<ModelTemplateProductSearch>("ModelTemplateProductSearch", make<TemplateProductSearch>()),
         row<ModelTemplateOrderTracking>("ModelTemplateOrderTracking", make<TemplateOrderTracking>()),
         row<ModelTemplateAvailabilityCheck>("ModelTemplateAvailabilityCheck", make<TemplateProductAvailability>()),
-        row<ModelTemplateTolvo>("ModelTemplateTolvo"),
+        row<ModelTemplateTolvo>("ModelTemplateTolvo", make<tolvo::TemplateTolvo, ModelTemplateTolvo>()),
         row<model::tmpl::faq::ModelTemplateFaq>("ModelTemplateFaq", make<TemplateFaq>()),
         row<ModelTemplateNotepad>("ModelTemplateNotepad", make<TemplateNotepad>()),
         row<model::tmpl::slider::ModelTemplateSliderSlide>(
