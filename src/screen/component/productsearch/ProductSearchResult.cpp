@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_map>
 #include <exception>
 
 namespace screen::component::productsearch {
@@ -56,6 +57,14 @@ std::string fieldText(const Value& record, const char* column)
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return ProductSearchMatrix::keyText(value);
     return {};
+}
+
+// A cell as fieldText reads the same column of the row's record.
+std::string cellText(const sql::SqlValue& value)
+{
+    if (value.isNull()) return {};
+    if (const auto* text = std::get_if<std::string>(&value.variant())) return *text;
+    return ProductSearchMatrix::keyText(value.toJson());
 }
 
 bool isPictureSet(const std::string& path)
@@ -236,6 +245,11 @@ ProductSearchResult::Conditions ProductSearchResult::filterConditions(double sec
 // empty map); nothing when the map is refused.
 std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std::string& tail)
 {
+    return toRecords(selectRowsWhere(map, tail));
+}
+
+std::vector<sql::Row> ProductSearchResult::selectRowsWhere(const Value& map, const std::string& tail)
+{
     std::string text = "SELECT * FROM " + sql::quoteIdentifier(*_tableProducts);
     std::vector<sql::SqlValue> params;
     if (!map.empty()) {
@@ -244,8 +258,8 @@ std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std:
         text += " WHERE " + where->sql;
         params = where->params;
     }
-    const auto rows = _sqlStatement(text + tail, params);
-    return rows ? toRecords(*rows) : std::vector<Value>{};
+    auto rows = _sqlStatement(text + tail, params);
+    return rows ? std::move(*rows) : std::vector<sql::Row>{};
 }
 
 ProductSearchResult::Lines ProductSearchResult::_searchFilter(double sector, double program, const Value& options)
@@ -256,16 +270,16 @@ ProductSearchResult::Lines ProductSearchResult::_searchFilter(double sector, dou
         _sqlOpen();
         const auto conditions = filterConditions(sector, program, options);
         if (conditions.valid) {
-            const auto records = selectWhere(conditions.map, " ORDER BY `id` ASC");
+            // Thousands of rows fall into a few hundred lines: only the first
+            // row of a line is read as a record (for its picture).
+            const auto rows = selectRowsWhere(conditions.map, " ORDER BY `id` ASC");
             std::vector<Line> lines;
-            for (const auto& record : records) {
-                const std::string code = fieldText(record, LINE_COLUMN);
-                auto line = std::find_if(lines.begin(), lines.end(), [&code](const Line& l) { return l.code == code; });
-                if (line == lines.end()) {
-                    lines.push_back({code, {}, 0, _getProductImage(record)});
-                    line = lines.end() - 1;
-                }
-                ++line->count;
+            std::unordered_map<std::string, std::size_t> lineOf;
+            for (const auto& row : rows) {
+                const std::string code = row.has(LINE_COLUMN) ? cellText(row.at(LINE_COLUMN)) : std::string();
+                const auto [at, added] = lineOf.try_emplace(code, lines.size());
+                if (added) lines.push_back({code, {}, 0, _getProductImage(row.toJson())});
+                ++lines[at->second].count;
             }
             const auto key = [](const std::string& code) { return "sap." + std::string(LINE_COLUMN) + "." + code + ".name"; };
             for (const auto& line : lines) _translator->collectText(key(line.code));
@@ -431,13 +445,6 @@ void keepFirstRanks(std::vector<Rank>& ranks)
     ranks.resize(kept);
 }
 
-// A cell as fieldText reads the same column of the row's record.
-std::string cellText(const sql::SqlValue& value)
-{
-    if (value.isNull()) return {};
-    if (const auto* text = std::get_if<std::string>(&value.variant())) return *text;
-    return ProductSearchMatrix::keyText(value.toJson());
-}
 
 } // namespace
 

@@ -116,6 +116,7 @@ private:
     };
     Conditions filterConditions(double sector, double program, const platform::Value& options);
     std::vector<platform::Value> selectWhere(const platform::Value& map, const std::string& tail);
+    std::vector<platform::sql::Row> selectRowsWhere(const platform::Value& map, const std::string& tail);
     std::vector<platform::Value> searchNumeric(const std::string& compact);
     std::vector<platform::Value> searchString(const std::string& term);
 
