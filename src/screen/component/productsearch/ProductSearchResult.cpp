@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_map>
 #include <exception>
 
 namespace screen::component::productsearch {
@@ -56,6 +57,14 @@ std::string fieldText(const Value& record, const char* column)
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return ProductSearchMatrix::keyText(value);
     return {};
+}
+
+// A cell as fieldText reads the same column of the row's record.
+std::string cellText(const sql::SqlValue& value)
+{
+    if (value.isNull()) return {};
+    if (const auto* text = std::get_if<std::string>(&value.variant())) return *text;
+    return ProductSearchMatrix::keyText(value.toJson());
 }
 
 bool isPictureSet(const std::string& path)
@@ -237,6 +246,12 @@ ProductSearchResult::Conditions ProductSearchResult::filterConditions(double sec
 // empty map); nothing when the map is refused.
 std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std::string& tail, const std::string& columns)
 {
+    return toRecords(selectRowsWhere(map, tail, columns));
+}
+
+std::vector<sql::Row> ProductSearchResult::selectRowsWhere(const Value& map, const std::string& tail,
+                                                           const std::string& columns)
+{
     std::string text = "SELECT " + columns + " FROM " + sql::quoteIdentifier(*_tableProducts);
     std::vector<sql::SqlValue> params;
     if (!map.empty()) {
@@ -245,8 +260,8 @@ std::vector<Value> ProductSearchResult::selectWhere(const Value& map, const std:
         text += " WHERE " + where->sql;
         params = where->params;
     }
-    const auto rows = _sqlStatement(text + tail, params);
-    return rows ? toRecords(*rows) : std::vector<Value>{};
+    auto rows = _sqlStatement(text + tail, params);
+    return rows ? std::move(*rows) : std::vector<sql::Row>{};
 }
 
 ProductSearchResult::Lines ProductSearchResult::_searchFilter(double sector, double program, const Value& options)
@@ -258,19 +273,18 @@ ProductSearchResult::Lines ProductSearchResult::_searchFilter(double sector, dou
         const auto conditions = filterConditions(sector, program, options);
         if (conditions.valid) {
             // The lines need their code and the first picture only: reading
-            // every column of thousands of rows would cost most of the time.
+            // every column of thousands of rows would cost most of the time,
+            // and only the first row of a line is read as a record.
             std::string columns = sql::quoteIdentifier(LINE_COLUMN);
             for (const char* column : IMAGE_COLUMNS) columns += ", " + sql::quoteIdentifier(column);
-            const auto records = selectWhere(conditions.map, " ORDER BY `id` ASC", columns);
+            const auto rows = selectRowsWhere(conditions.map, " ORDER BY `id` ASC", columns);
             std::vector<Line> lines;
-            for (const auto& record : records) {
-                const std::string code = fieldText(record, LINE_COLUMN);
-                auto line = std::find_if(lines.begin(), lines.end(), [&code](const Line& l) { return l.code == code; });
-                if (line == lines.end()) {
-                    lines.push_back({code, {}, 0, _getProductImage(record)});
-                    line = lines.end() - 1;
-                }
-                ++line->count;
+            std::unordered_map<std::string, std::size_t> lineOf;
+            for (const auto& row : rows) {
+                const std::string code = row.has(LINE_COLUMN) ? cellText(row.at(LINE_COLUMN)) : std::string();
+                const auto [at, added] = lineOf.try_emplace(code, lines.size());
+                if (added) lines.push_back({code, {}, 0, _getProductImage(row.toJson())});
+                ++lines[at->second].count;
             }
             const auto key = [](const std::string& code) { return "sap." + std::string(LINE_COLUMN) + "." + code + ".name"; };
             for (const auto& line : lines) _translator->collectText(key(line.code));
@@ -436,13 +450,6 @@ void keepFirstRanks(std::vector<Rank>& ranks)
     ranks.resize(kept);
 }
 
-// A cell as fieldText reads the same column of the row's record.
-std::string cellText(const sql::SqlValue& value)
-{
-    if (value.isNull()) return {};
-    if (const auto* text = std::get_if<std::string>(&value.variant())) return *text;
-    return ProductSearchMatrix::keyText(value.toJson());
-}
 
 } // namespace
 

@@ -196,6 +196,8 @@ private:
     Conditions filterConditions(double sector, double program, const platform::Value& options);
     std::vector<platform::Value> selectWhere(const platform::Value& map, const std::string& tail,
                                              const std::string& columns = "*");
+    std::vector<platform::sql::Row> selectRowsWhere(const platform::Value& map, const std::string& tail,
+                                                    const std::string& columns = "*");
     std::vector<platform::Value> searchNumeric(const std::string& compact);
     std::vector<platform::Value> searchString(const std::string& term);
 
