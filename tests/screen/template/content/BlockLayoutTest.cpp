@@ -182,7 +182,7 @@ TEST_F(BlockLayoutTest, TheBaseAppliesTheMetaOverThePresets)
 TEST_F(BlockLayoutTest, TheContentLayerIsMadeOnceAtTheLeftPadding)
 {
     auto m = std::make_shared<blocks::ModelTemplateBlockImageTiles>();
-    auto b = std::make_shared<StubBlock>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSpec{30, {0, 0, 10, 0}});
+    auto b = std::make_shared<StubBlock>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSetup{30, {0, 0, 10, 0}});
     EXPECT_EQ(b->content(), nullptr);
     b->start();
     EXPECT_EQ(b->state(), "stop") << "not startable off the stage";
@@ -208,7 +208,7 @@ TEST_F(BlockLayoutTest, TheContentLayerIsMadeOnceAtTheLeftPadding)
 TEST_F(BlockLayoutTest, ABlocksHeightRunsFromItsOwnTop)
 {
     auto m = std::make_shared<blocks::ModelTemplateBlockImageTiles>();
-    auto b = std::make_shared<StubBlock>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSpec{});
+    auto b = std::make_shared<StubBlock>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSetup{});
     root->addChild(b);
     EXPECT_DOUBLE_EQ(b->height(), 0);
     auto label = b->content()->addChild(std::make_shared<platform::display::Quad>(10, 20));
@@ -225,8 +225,8 @@ TEST_F(BlockLayoutTest, FlatteningWaitsForTheNextFrameAndNotForADisposedBlock)
         void flattenContentSoon() { _flattenOnNextFrame(_content.get()); }
     };
     auto m = std::make_shared<blocks::ModelTemplateBlockImageTiles>();
-    auto a = std::make_shared<Flattening>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSpec{10});
-    auto b = std::make_shared<Flattening>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSpec{10});
+    auto a = std::make_shared<Flattening>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSetup{10});
+    auto b = std::make_shared<Flattening>(nullptr, m, 1024, TemplateBlockBase::NONE, 1, StubSetup{10});
     root->addChild(a);
     root->addChild(b);
     a->flattenSoon();

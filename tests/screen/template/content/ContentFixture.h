@@ -35,7 +35,7 @@ using BlockModel = std::shared_ptr<blocks::ModelTemplateBlockBase>;
 
 enum class Ready { Silent, AtOnce, OnDemand, Never };
 
-struct StubSpec {
+struct StubSetup {
     double height = 0;
     BlockPaddings paddings;
     bool magnitude = false;
@@ -44,11 +44,11 @@ struct StubSpec {
 
 class StubBlock : public TemplateBlockBase {
 public:
-    StubBlock(TemplateBlockContainer* owner, BlockModel model, double w, double h, double s, StubSpec spec)
-        : TemplateBlockBase(owner, std::move(model), w, h, s, spec.paddings), spec(spec)
+    StubBlock(TemplateBlockContainer* owner, BlockModel model, double w, double h, double s, StubSetup setup)
+        : TemplateBlockBase(owner, std::move(model), w, h, s, setup.paddings), setup(setup)
     {
-        dispatchesReadyState = spec.ready != Ready::Silent;
-        magnitude = spec.magnitude;
+        dispatchesReadyState = setup.ready != Ready::Silent;
+        magnitude = setup.magnitude;
     }
     void sendReady() { _dispatchReady(); }
     // Its content changes height later (a picture in, say).
@@ -58,20 +58,20 @@ public:
     }
     int draws = 0;
     void draw() override { ++draws; }
-    StubSpec spec;
+    StubSetup setup;
     std::shared_ptr<platform::display::Quad> box;
 
 protected:
     void _initialize() override
     {
-        if (spec.height > 0) box = _content->addChild(std::make_shared<platform::display::Quad>(10, spec.height));
-        if (spec.ready == Ready::AtOnce) _dispatchReady();
+        if (setup.height > 0) box = _content->addChild(std::make_shared<platform::display::Quad>(10, setup.height));
+        if (setup.ready == Ready::AtOnce) _dispatchReady();
     }
 };
 
 class ContentFixture : public themetest::ThemeFixture {
 protected:
-    std::map<const blocks::ModelTemplateBlockBase*, StubSpec> specs;
+    std::map<const blocks::ModelTemplateBlockBase*, StubSetup> setups;
     std::vector<std::weak_ptr<StubBlock>> stubs;
     TemplateBlockContainer::ViewMaker savedMaker;
     std::shared_ptr<TemplateContent> page;
@@ -83,8 +83,8 @@ protected:
         savedMaker = TemplateBlockContainer::setViewMaker(
             "ModelTemplateBlockImageTiles",
             [this](TemplateBlockContainer& owner, const BlockModel& m, double w, double h, double s) {
-                auto it = specs.find(m.get());
-                auto b = std::make_shared<StubBlock>(&owner, m, w, h, s, it == specs.end() ? StubSpec{} : it->second);
+                auto it = setups.find(m.get());
+                auto b = std::make_shared<StubBlock>(&owner, m, w, h, s, it == setups.end() ? StubSetup{} : it->second);
                 stubs.push_back(b);
                 return b;
             });
@@ -98,10 +98,10 @@ protected:
         ThemeFixture::TearDown();
     }
 
-    BlockModel stub(StubSpec spec)
+    BlockModel stub(StubSetup setup)
     {
         auto m = std::make_shared<blocks::ModelTemplateBlockImageTiles>();
-        specs[m.get()] = spec;
+        setups[m.get()] = setup;
         return m;
     }
 

@@ -72,7 +72,7 @@ TEST_F(NestedDragTest, OnAPageTheStripTakesHorizontalDragsAndThePageVerticalOnes
 
 TEST_F(NestedDragTest, InASlideVerticalDragsGoToTheViewport)
 {
-    SlideSpec tall = simple("Eins", 1500);
+    SlideSetup tall = simple("Eins", 1500);
     tall.teaser = {fullGallery(3)};
     showShow({tall, simple("Zwei")});
     loadAll(6000);

@@ -29,7 +29,7 @@ using screen::tmpl::slider::TemplateSlider;
 using SlideModel = model::tmpl::slider::ModelTemplateSliderSlide;
 using SliderModel = model::tmpl::slider::ModelTemplateSlider;
 
-struct SlideSpec {
+struct SlideSetup {
     std::string title = "Slide";
     std::vector<BlockModel> teaser;
     std::vector<BlockModel> content;
@@ -65,15 +65,15 @@ protected:
         return m;
     }
 
-    std::shared_ptr<SlideModel> slideModel(const SlideSpec& spec)
+    std::shared_ptr<SlideModel> slideModel(const SlideSetup& setup)
     {
         auto s = std::make_shared<SlideModel>();
-        s->text = spec.title;
-        auto teaser = container(spec.teaser);
+        s->text = setup.title;
+        auto teaser = container(setup.teaser);
         teaser->type = ContainerModel::TYPE_TEASER_CONTAINER;
         s->teaser = teaser;
-        s->content = content({container(spec.content)});
-        if (spec.condemnable) {
+        s->content = content({container(setup.content)});
+        if (setup.condemnable) {
             s->meta = std::make_shared<model::base::ModelMeta>();
             s->meta->setParameters({"content", "condemnable"}, platform::Value(true));
         }
@@ -81,18 +81,18 @@ protected:
     }
 
     // A teaser 300 high ready at once, and a content of the given height.
-    SlideSpec simple(const std::string& title, double contentHeight = 200, bool condemnable = false)
+    SlideSetup simple(const std::string& title, double contentHeight = 200, bool condemnable = false)
     {
         return {title, {stub({300, {}, false, Ready::AtOnce})}, {stub({contentHeight, {}, false, Ready::AtOnce})},
                 condemnable};
     }
 
-    std::shared_ptr<TemplateSlider> showShow(const std::vector<SlideSpec>& specs, double width = 1024)
+    std::shared_ptr<TemplateSlider> showShow(const std::vector<SlideSetup>& setups, double width = 1024)
     {
         auto m = std::make_shared<SliderModel>();
         m->type = "slider";
         std::vector<std::shared_ptr<SlideModel>> slides;
-        for (const auto& s : specs) slides.push_back(slideModel(s));
+        for (const auto& s : setups) slides.push_back(slideModel(s));
         if (!slides.empty()) m->slides = slides;
         slider = std::make_shared<TemplateSlider>(m, width, H, 1);
         root->addChild(slider);

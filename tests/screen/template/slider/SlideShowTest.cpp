@@ -84,9 +84,9 @@ TEST_F(SlideShowTest, RibbonTapMovesToThatSlideWithTheRibbonChoreography)
 
 TEST_F(SlideShowTest, SwipesOnDraggableTeaserBlocksOnly)
 {
-    SlideSpec first = simple("Eins");
+    SlideSetup first = simple("Eins");
     first.teaser = {draggable(stub({300, {}, false, Ready::AtOnce}))};
-    SlideSpec last = simple("Zwei");
+    SlideSetup last = simple("Zwei");
     last.teaser = {draggable(stub({300, {}, false, Ready::AtOnce})), stub({200, {}, false, Ready::AtOnce})};
     showShow({first, last});
     auto& n = *nav();
@@ -116,7 +116,7 @@ TEST_F(SlideShowTest, SwipesOnDraggableTeaserBlocksOnly)
 
 TEST_F(SlideShowTest, ATeaserThatNeverLoadsHoldsTheOverlayFiveSeconds)
 {
-    SlideSpec stuck = simple("Eins");
+    SlideSetup stuck = simple("Eins");
     stuck.teaser = {stub({300, {}, false, Ready::Never})};
     showShow({stuck, simple("Zwei")});
     run(4800);
@@ -133,7 +133,7 @@ TEST_F(SlideShowTest, ASlideFocusedWhileItsTeaserBuildsBuildsItsContentWhenTheTe
     // Both the show's barrier and the teaser's give up at 5000 ms; the show
     // comes first, so slide 0 is shown and focused before its teaser is
     // laid out.
-    SlideSpec late = simple("Eins");
+    SlideSetup late = simple("Eins");
     late.teaser = {stub({300, {}, false, Ready::Never})};
     showShow({late, simple("Zwei")});
     bool shownAtPreload = false;
@@ -332,7 +332,7 @@ namespace {
 
 TEST_F(SlideShowTest, NoChangeBeforeTheContentIsCompleteAndElasticityFromTheMeta)
 {
-    SlideSpec slow = simple("Eins");
+    SlideSetup slow = simple("Eins");
     slow.content = {stub({900, {}, false, Ready::OnDemand})};
     auto m = std::make_shared<SliderModel>();
     m->type = "slider";
