@@ -7,6 +7,7 @@
 #include "screen/demo/DemoInstall.h"
 
 #include "application/utils/BitmapLoader.h"
+#include "app/Resources.h"
 #include "model/resources/ModelResources.h"
 #include "platform/display/Renderer.h"
 #include "platform/ui/Button.h"
@@ -80,6 +81,8 @@ protected:
         auto resources = std::dynamic_pointer_cast<model::resources::ModelResources>(
             model::ModelParser::parseSource("application/data/resources.xml"));
         ASSERT_TRUE(resources && resources->navigation);
+        // The app texts of the resources file, as the app's loading applies them.
+        kol->resources()->applyFromModel(resources);
         nav = std::make_shared<screen::navigator::ScreenNavigator>(*resources->navigation);
         root()._onStartup(nav);
         ASSERT_TRUE(runUntil([this] { return nav->contentHeight() > 0 && settled(); }));
