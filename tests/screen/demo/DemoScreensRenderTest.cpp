@@ -60,12 +60,6 @@ QString pngOut(const QString& name)
     return QDir(dir && *dir ? QString::fromLocal8Bit(dir) : QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-template <class T>
-std::vector<std::shared_ptr<T>> find(platform::display::DisplayObject& root)
-{
-    return testsupport::screen::findViews<T>(root);
-}
-
 class DemoScreensRenderTest : public loyaltyscreen::LoyaltyScreenFixture {
 protected:
     std::shared_ptr<screen::navigator::ScreenNavigator> nav;
@@ -134,9 +128,9 @@ protected:
     static std::vector<std::string> texts(platform::display::DisplayObject& view)
     {
         std::vector<std::string> out;
-        for (const auto& l : find<platform::ui::Label>(view))
+        for (const auto& l : testsupport::screen::findViews<platform::ui::Label>(view))
             if (l->visible() && !l->text().empty()) out.push_back(l->text());
-        for (const auto& b : find<platform::ui::Button>(view))
+        for (const auto& b : testsupport::screen::findViews<platform::ui::Button>(view))
             if (b->visible() && !b->label().empty()) out.push_back(b->label());
         return out;
     }
@@ -179,20 +173,20 @@ TEST_F(DemoScreensRenderTest, ProductSearchTilesListAndDetail)
     for (const char* label : {"Produktsuche", "Erweiterte Suche"}) EXPECT_TRUE(shows(*search->filter(), label)) << label;
     search->filter()->setFilter(1, 3, nullptr, true);
     runUntil([&] { return application::utils::BitmapLoader::pendingCount() == 0; });
-    auto tiles = find<ps::ProductTile>(*search->result());
+    auto tiles = testsupport::screen::findViews<ps::ProductTile>(*search->result());
     ASSERT_FALSE(tiles.empty());
     EXPECT_TRUE(shows(*tiles[0], "Produkte"));
     shoot("demo-search-tiles.png");
 
     tiles[0]->dispatchEventWith(ps::ProductTile::EVENT_TRIGGERED);
-    runUntil([&] { return !find<ps::ProductTeaser>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_LIST)).empty(); });
-    auto rows = find<ps::ProductTeaser>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_LIST));
+    runUntil([&] { return !testsupport::screen::findViews<ps::ProductTeaser>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_LIST)).empty(); });
+    auto rows = testsupport::screen::findViews<ps::ProductTeaser>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_LIST));
     ASSERT_FALSE(rows.empty());
     shoot("demo-search-list.png");
 
     rows[0]->dispatchEventWith(ps::ProductTeaser::EVENT_TRIGGERED);
-    runUntil([&] { return !find<ps::ProductDetail>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_DETAIL)).empty(); });
-    auto details = find<ps::ProductDetail>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_DETAIL));
+    runUntil([&] { return !testsupport::screen::findViews<ps::ProductDetail>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_DETAIL)).empty(); });
+    auto details = testsupport::screen::findViews<ps::ProductDetail>(*search->result()->screenAt(ps::ProductSearchResult::SCREEN_DETAIL));
     ASSERT_EQ(details.size(), 1u);
     EXPECT_TRUE(shows(*details[0], "Art.-Nr.:"));
     EXPECT_TRUE(shows(*details[0], "Downloads"));
