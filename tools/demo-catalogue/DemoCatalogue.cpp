@@ -288,7 +288,8 @@ std::string sliderPage(Page& page, const Offer& o)
     std::string slides;
     for (int i = 0; i < 4; ++i) {
         std::string meta;
-        if (i == 0) meta = "<meta><slide dragable=\"true\"/></meta>";
+        // The navigator swipes a slide whose teaser block says so.
+        const std::string teaserMeta = i == 0 ? "<slide dragable=\"true\"/>" : "";
         if (i == 1) meta = "<meta><content condemnable=\"true\"/></meta>";
         const std::string n = std::to_string(i + 1);
         std::string body = block("head-image", text("headline", t("slide.title") + " " + n)
@@ -307,7 +308,8 @@ std::string sliderPage(Page& page, const Offer& o)
                   + "<content type=\"teaser-container\">"
                   + block("head-image", text("headline", t("slide.title"))
                                             + page.image("teaser", "slides/teaser-" + n, Artwork::Photo, 320, 200,
-                                                         static_cast<std::uint32_t>(70 + i)))
+                                                         static_cast<std::uint32_t>(70 + i)),
+                          teaserMeta)
                   + "</content>" + container(body) + meta + "</slide>\n";
     }
     // A slide without a teaser, which the reader skips.
@@ -404,8 +406,7 @@ std::string productSearchPage(Page& page, const Offer& o, const std::vector<std:
             + param("table-matrix", "matrix") + param("table-translations", "translations")
             + param("table-tpi-relation", "tpi_relation") + param("table-spare-parts", "spare_parts")
             + "</parameters>\n<images>" + page.image("teaser", "search/teaser", Artwork::Photo, 600, 400, 95)
-            + "</images>\n<translations>" + text("product-detail-tpi", t("search.tpi"))
-            + text("teaser", t("search.teaser")) + "</translations>\n<tpi-filters>" + filters + "</tpi-filters>",
+            + "</images>\n" + translations(t.section("product-search")) + "<tpi-filters>" + filters + "</tpi-filters>",
         contextMenu(page, o));
 }
 
@@ -414,8 +415,7 @@ std::string faqPage(Page& page, const Offer& o)
     const Texts& t = *o.t;
     return templateFile("faq", "<parameters>" + param("database", "application/data/faq.db") + "</parameters>\n<images>"
                                    + page.image("teaser", "faq/teaser", Artwork::Photo, 600, 400, 96)
-                                   + "</images>\n<translations>" + text("teaser", t("faq.teaser"))
-                                   + "</translations>",
+                                   + "</images>\n" + translations(t.section("faq")),
                         contextMenu(page, o));
 }
 

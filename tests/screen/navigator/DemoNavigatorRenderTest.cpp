@@ -1,15 +1,13 @@
 // The installed demo catalogue's navigation handed to the screen navigator:
 // its entries with the demo's icons, headless, as a picture to look at.
 #include "screen/navigator/NavigatorFixture.h"
+#include "screen/demo/DemoInstall.h"
 
 #include "platform/display/Renderer.h"
 #include "screen/component/navigation/NavigationEntryPicker.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -21,25 +19,7 @@ namespace {
 
 class DemoNavigatorRenderTest : public NavigatorFixture {
 protected:
-    // The German catalogue of the market "de", revision 1, in its standard
-    // variants, over the fixture's build folder.
-    void installDemo()
-    {
-        const QString offer = QString(KOL_DEMO_DIR) + "/catalogue/revisions/1/de-deu/files/";
-        const QString to = QString::fromStdString(kol->directoryBuild());
-        for (const char* package : {"base-installation", "produktsuche", "faq"}) {
-            const QString from = offer + package + "/standard";
-            ASSERT_TRUE(QFileInfo(from).isDir()) << from.toStdString();
-            QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                const QString target = to + file.mid(from.size());
-                QDir().mkpath(QFileInfo(target).path());
-                QFile::remove(target);
-                ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
-            }
-        }
-    }
+    void installDemo() { demoscreen::installDemo(kol->directoryBuild()); }
 };
 
 } // namespace
