@@ -527,17 +527,15 @@ TEST(DemoFaqDatabase, HasCategoriesEntriesAndAnswersInTheHtmlSubset)
               0);
     EXPECT_EQ(one("SELECT count(*) FROM faq_items WHERE id NOT IN (SELECT id_item FROM faq_category_items)"), 0);
 
-    // Answers use the copy texts' HTML subset and some of it.
-    const std::set<std::string> subset{"b", "i", "u", "font", "br", "p"};
-    std::set<std::string> used;
-    const std::regex tag(R"(<\s*/?\s*([A-Za-z]+))");
+    // Questions and answers are shown as plain text: neither holds markup
+    // or entities, and answers keep their paragraphs as line breaks.
+    bool paragraphs = false;
     for (const auto& row : db.query("SELECT answer, question FROM faq_items")) {
-        const std::string answer = row.text("answer");
-        for (auto it = std::sregex_iterator(answer.begin(), answer.end(), tag); it != std::sregex_iterator(); ++it) {
-            EXPECT_TRUE(subset.count((*it)[1].str())) << (*it)[1].str() << " in " << answer;
-            used.insert((*it)[1].str());
+        for (const std::string text : {row.text("answer"), row.text("question")}) {
+            EXPECT_EQ(text.find('<'), std::string::npos) << text;
+            EXPECT_EQ(text.find("&amp;"), std::string::npos) << text;
         }
-        EXPECT_EQ(row.text("question").find('<'), std::string::npos);
+        paragraphs = paragraphs || row.text("answer").find("\n\n") != std::string::npos;
     }
-    EXPECT_GE(used.size(), 4u);
+    EXPECT_TRUE(paragraphs);
 }
