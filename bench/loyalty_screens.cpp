@@ -87,7 +87,8 @@ struct Shell {
         };
         native->resize(width, height);
         if (!pumpUntil([this] { return root().state() == "run"; })) return false;
-        kol = std::make_shared<app::KolApp>();
+        // The start-up chain makes the app object once the root runs.
+        if (!app::KolApp::instance()) kol = std::make_shared<app::KolApp>();
         clock_->advance(600);
         return true;
     }

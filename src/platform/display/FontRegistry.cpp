@@ -29,6 +29,10 @@ QString metricAlias(const QString& family)
     return {};
 }
 
+// Past this many kept entries the caches start over; an app sets its texts in
+// a few dozen formats, so this only bounds lists that come with content.
+constexpr std::size_t kMaxCached = 512;
+
 } // namespace
 
 FontRegistry& FontRegistry::instance()
@@ -64,6 +68,9 @@ bool FontRegistry::registerFont(const std::string& name, const std::string& file
     }
     unregisterFont(name);
     _faces.emplace(name, face);
+    // The new face can change what any list resolves to, and its family is
+    // now an installed one.
+    forgetResolved();
     return true;
 }
 
@@ -78,6 +85,13 @@ void FontRegistry::unregisterFont(const std::string& name)
     if (it == _faces.end()) return;
     QFontDatabase::removeApplicationFont(it->second.id);
     _faces.erase(it);
+    forgetResolved();
+}
+
+void FontRegistry::forgetResolved()
+{
+    _resolved.clear();
+    _fonts.clear();
 }
 
 QString FontRegistry::genericFamily(QFont::StyleHint hint) const
@@ -93,7 +107,15 @@ QString FontRegistry::genericFamily(QFont::StyleHint hint) const
     return family;
 }
 
-std::vector<FontRegistry::Resolved> FontRegistry::resolve(const std::string& fontList) const
+const std::vector<FontRegistry::Resolved>& FontRegistry::resolve(const std::string& fontList) const
+{
+    auto it = _resolved.find(fontList);
+    if (it != _resolved.end()) return it->second;
+    if (_resolved.size() >= kMaxCached) _resolved.clear();
+    return _resolved.emplace(fontList, resolveUncached(fontList)).first->second;
+}
+
+std::vector<FontRegistry::Resolved> FontRegistry::resolveUncached(const std::string& fontList) const
 {
     std::vector<Resolved> out;
     auto add = [&](const QString& family, const Face* face) {
@@ -140,7 +162,11 @@ QStringList FontRegistry::families(const std::string& fontList) const
 
 QFont FontRegistry::font(const std::string& fontList, int pixelSize, bool bold, bool italic, bool underline) const
 {
-    const auto resolved = resolve(fontList);
+    FontKey key{fontList, pixelSize, bold, italic, underline};
+    auto kept = _fonts.find(key);
+    if (kept != _fonts.end()) return kept->second;
+
+    const auto& resolved = resolve(fontList);
     QStringList list;
     for (const auto& r : resolved) list.push_back(r.family);
 
@@ -158,6 +184,8 @@ QFont FontRegistry::font(const std::string& fontList, int pixelSize, bool bold, 
     f.setUnderline(underline);
     // Kerning and hinting stay at Qt's defaults; the same font measures the
     // same on every run, which is what layouts rely on.
+    if (_fonts.size() >= kMaxCached) _fonts.clear();
+    _fonts.emplace(std::move(key), f);
     return f;
 }
 

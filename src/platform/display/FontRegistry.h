@@ -5,8 +5,10 @@
 #include <QFont>
 #include <QStringList>
 
+#include <compare>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace platform::display {
 
@@ -23,6 +25,11 @@ namespace platform::display {
 //   families when they are not installed, so texts measure alike everywhere.
 // Names that give no font are skipped; a list that gives none at all is set
 // in the generic sans-serif family.
+//
+// Asking the font database whether a family is installed goes through the
+// system's font matching, which is slow next to laying out a short label, so
+// a font list is resolved once and its fonts are kept by list, size and style
+// flags; registering or unregistering a font drops what was kept.
 class FontRegistry {
 public:
     // The one registry of the process (the font database is process-wide).
@@ -61,11 +68,22 @@ private:
         QString family;
         const Face* face = nullptr;
     };
-    std::vector<Resolved> resolve(const std::string& fontList) const;
+    struct FontKey {
+        std::string fontList;
+        int pixelSize;
+        bool bold, italic, underline;
+        auto operator<=>(const FontKey&) const = default;
+    };
+    // Valid until the next call that registers, unregisters or resolves.
+    const std::vector<Resolved>& resolve(const std::string& fontList) const;
+    std::vector<Resolved> resolveUncached(const std::string& fontList) const;
     QString genericFamily(QFont::StyleHint hint) const;
+    void forgetResolved();
 
     std::map<std::string, Face, std::less<>> _faces;
     mutable std::map<int, QString> _generic;
+    mutable std::map<std::string, std::vector<Resolved>, std::less<>> _resolved;
+    mutable std::map<FontKey, QFont> _fonts;
 };
 
 } // namespace platform::display

@@ -75,6 +75,48 @@ TEST(TextFonts, EmbeddedFontRegisteredUnderTheThemeName)
     EXPECT_FALSE(fonts.isRegistered("Theme-Thin"));
 }
 
+// Fonts are kept by list and style; registering, replacing and dropping a
+// face under a name a kept list refers to must change what it gives.
+TEST(TextFonts, KeptFontsFollowRegistrationsAndStyle)
+{
+    const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+    auto& fonts = FontRegistry::instance();
+    TextFormat f = arial();
+    f.font = "Theme-Kept,_serif";
+    const QString serif = fonts.families("_serif").front();
+
+    struct Step {
+        const char* what;
+        const char* file; // registered under the name; nullptr: unregistered
+        const char* family;
+    };
+    const Step steps[] = {
+        {"before any registration", nullptr, nullptr},
+        {"registered", "DejaVuSansMono.ttf", "DejaVu Sans Mono"},
+        {"replaced by another face", "DejaVuSerif.ttf", "DejaVu Serif"},
+        {"unregistered", nullptr, nullptr},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.file) ASSERT_TRUE(fonts.registerFont("Theme-Kept", dir + step.file));
+        else fonts.unregisterFont("Theme-Kept");
+        const QString expected = step.family ? QString::fromLatin1(step.family) : serif;
+        EXPECT_EQ(fonts.families(f.font).front(), expected);
+        EXPECT_EQ(QFontInfo(fonts.font(f)).family(), expected);
+    }
+
+    // Size and style flags are part of what a font is kept by.
+    TextFormat other = arial(13);
+    const QFont plain = fonts.font(other);
+    other.size = 21;
+    EXPECT_EQ(fonts.font(other).pixelSize(), 21);
+    other.italic = true;
+    other.underline = true;
+    EXPECT_TRUE(fonts.font(other).italic());
+    EXPECT_TRUE(fonts.font(other).underline());
+    EXPECT_EQ(fonts.font(arial(13)), plain);
+}
+
 // Faces of one family told apart by weight: a light face registered under
 // a name of its own is drawn light, not in the family's regular face.
 TEST(TextFonts, ALightFaceKeepsItsWeight)
