@@ -3,44 +3,22 @@
 // web view uncovers the booking popup again.
 #include "screen/template/tolvo/home/TolvoHomeFixture.h"
 
-#include "screen/Dispatcher.h"
-#include "screen/Intent.h"
+#include "screen/RecordingRoot.h"
 #include "screen/popup/WebviewPopup.h"
 #include "support/native/FakeNativeViews.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 using namespace tolvoscreen;
 using screen::popup::PopupBase;
+using shelltest::RecordingRoot;
 using screen::popup::WebviewPopup;
 using screen::popup::tolvo::BookingPopup;
 
 namespace {
-
-// The screen root that notes every intent and then routes it as the real
-// root does (which pushes the web view popup).
-class RecordingRoot : public screen::Dispatcher {
-public:
-    using Dispatcher::Dispatcher;
-    struct Seen {
-        std::string type;
-        std::optional<std::string> source;
-        std::optional<std::string> title;
-        bool handled;
-    };
-    std::vector<Seen> seen;
-    bool intent(screen::Intent& i) override
-    {
-        Seen s{*i.model()->type, i.model()->source, i.title(), false};
-        s.handled = Dispatcher::intent(i);
-        seen.push_back(std::move(s));
-        return seen.back().handled;
-    }
-};
 
 class WebStageTest : public TolvoHomeFixture {
 protected:
@@ -52,6 +30,8 @@ protected:
         TolvoHomeFixture::SetUp();
         makeRoot = [this] {
             recorder = std::make_shared<RecordingRoot>(splashPicture(), emptySequence());
+            // Routed on, so that the web view popup is pushed as in the app.
+            recorder->routes = true;
             return recorder;
         };
         startLoyalty();
