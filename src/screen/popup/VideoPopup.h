@@ -23,7 +23,7 @@ namespace screen::popup {
 // bar at the bottom: play/pause, the position as m:ss, a seek slider and a
 // close button. Until the player can play only the close button shows;
 // then the video starts by itself. Start and stop of the popup do not pause
-// it; disposal ends it. A source that names no existing local file shows the
+// it; disposal ends it. The Back key does not close it. A source that names no existing local file shows the
 // error text.
 class VideoPopup final : public Popup {
 public:
@@ -47,6 +47,9 @@ public:
     void dispose() override;
 
 protected:
+    // Only the close button ends the video (a forced close): the Back key
+    // and unforced closes leave it open.
+    bool _isCloseable() const override { return false; }
     void _initialize() override;
     void _showErrorView();
 

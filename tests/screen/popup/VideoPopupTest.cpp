@@ -233,3 +233,23 @@ TEST_F(VideoPopupTest, StartAndStopDoNotPause)
     EXPECT_EQ(popup->state(), "start");
     EXPECT_TRUE(player->calls.empty());
 }
+
+TEST_F(VideoPopupTest, BackNeverClosesItTheCloseButtonDoes)
+{
+    openReady();
+    ASSERT_EQ(popup->state(), "start");
+    // The key is left to the platform, the popup stays and keeps playing.
+    EXPECT_TRUE(back());
+    frames(300);
+    EXPECT_FALSE(popup->isDisposed());
+    EXPECT_EQ(root().popups().size(), 1u);
+    EXPECT_TRUE(player->calls.empty());
+    popup->close();
+    frames(300);
+    EXPECT_FALSE(popup->isDisposed()) << "an unforced close is the Back key's way";
+
+    tapOn(*popup->closeButton());
+    frames(300);
+    EXPECT_TRUE(popup->isDisposed());
+    EXPECT_TRUE(root().popups().empty());
+}

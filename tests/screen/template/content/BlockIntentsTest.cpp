@@ -1,4 +1,5 @@
 #include "screen/ShellFixture.h"
+#include "screen/RecordingRoot.h"
 #include "screen/template/content/PictureFiles.h"
 
 #include "application/utils/BitmapLoader.h"
@@ -28,24 +29,6 @@ namespace blocks = model::tmpl::content::block;
 namespace tc = screen::tmpl::content;
 
 namespace {
-
-// The screen root of the tests: it keeps every intent it is handed.
-class RecordingRoot : public screen::Dispatcher {
-public:
-    using Dispatcher::Dispatcher;
-    struct Seen {
-        std::string type;
-        std::optional<std::string> source;
-        std::optional<std::string> title;
-        std::size_t dataKeys;
-    };
-    std::vector<Seen> seen;
-    bool intent(screen::Intent& i) override
-    {
-        seen.push_back({*i.model()->type, i.model()->source, i.title(), i.data ? i.data->size() : 0});
-        return true;
-    }
-};
 
 std::shared_ptr<model::base::ModelIntent> link(const char* linkage, const char* type, std::string source,
                                                std::optional<std::string> title)
