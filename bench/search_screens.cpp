@@ -5,7 +5,7 @@
 //
 // - a filter search to its screen's slide start (the result area's search:
 //   the query, about 200 tiles built and laid out, the slide scheduled), over
-//   the 50,000-product database with its product lines split ten ways;
+//   the 50,000-product database with its products dealt into 200 lines;
 // - a tile tap to the line list (the query, 20 rows and the show-all block);
 // - a row tap to the detail view (the detail queries and the view built);
 // - an FAQ search of two words over the demo FAQ database, through the
@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     application::core::Preferences preferences(runConfig, device);
     auto kol = std::make_shared<app::KolApp>(device, preferences, application::core::Version("1.0.0"));
 
-    // The product database, its lines split ten ways (about 200 lines).
+    // The product database, its products dealt into 200 lines, so that the
+    // sector's filter shows about 200 tiles.
     const std::string products = platform::file::resolve(kol->directoryBuild(), "products.sqlite");
     demodb::writeProductDatabase(demodb::DemoFixtures::load(std::string(KOL_DEMO_SOURCE_DIR) + "/products"), {50000, 7},
                                  products);
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
         platform::sql::Connection c;
         c.openReadWrite(products);
         // Pictures are not counted: every view shows the fallback at once.
-        c.execute("UPDATE products SET A407 = A407 || '-' || (id % 10), image_color = '', image_grey = '', "
+        c.execute("UPDATE products SET A407 = 'L' || (id % 200), image_color = '', image_grey = '', "
                   "image_linedrawing = '';");
     }
     const std::string faqFile = platform::file::resolve(kol->directoryBuild(), "faq.sqlite");
