@@ -7,6 +7,7 @@
 #include "platform/core/Value.h"
 #include "platform/file/FileSystem.h"
 #include "platform/sql/Connection.h"
+#include "support/SameValue.h"
 
 #include <QTemporaryDir>
 
@@ -140,6 +141,23 @@ QTemporaryDir* DemoProductDatabaseTest::dir = nullptr;
 std::string DemoProductDatabaseTest::productPath;
 
 } // namespace
+
+// The sector records are the largest objects the app parses (hundreds of
+// members); they must come out as the library's own parser makes them.
+TEST_F(DemoProductDatabaseTest, SectorRecordsParseAsTheLibraryParsesThem)
+{
+    int records = 0;
+    for (const auto& row : db.query("SELECT ident, data FROM matrix ORDER BY id")) {
+        SCOPED_TRACE(row.text("ident"));
+        const std::string text = row.text("data");
+        auto ours = platform::parseJson(text);
+        auto reference = testsupport::referenceParse(text);
+        ASSERT_TRUE(ours && reference);
+        EXPECT_TRUE(testsupport::sameValue(*ours, *reference));
+        ++records;
+    }
+    EXPECT_GT(records, 0);
+}
 
 TEST_F(DemoProductDatabaseTest, HasTheTablesAndColumnsTheProductSearchReads)
 {

@@ -215,10 +215,15 @@ ProductSearchResult::Conditions ProductSearchResult::filterConditions(double sec
     const auto rows = _sqlStatement("SELECT `data` FROM " + sql::quoteIdentifier(*_tableMatrix) + " WHERE `id` = ?",
                                     {sector}, 1);
     if (!rows || rows->empty()) return conditions;
-    const auto record = platform::parseJson(rows->front().text("data"));
+    auto record = platform::parseJson(rows->front().text("data"));
     if (!record) return conditions;
-    const Value& sap = platform::member(*record, "sap");
-    Value map = sap.is_object() ? sap : Value::object();
+    // The sector's own condition becomes the map: moved out of the record
+    // rather than copied, as only the record's children are read below.
+    Value map = Value::object();
+    if (record->is_object()) {
+        auto sap = record->find("sap");
+        if (sap != record->end() && sap->is_object()) map = std::move(*sap);
+    }
     if (program == ProductSearchMatrix::PROGRAM_CURRENT) map[HISTORICAL_COLUMN] = Value::array({"no"});
     if (program == ProductSearchMatrix::PROGRAM_HISTORICAL) map[HISTORICAL_COLUMN] = Value::array({"yes"});
     if (options.is_object()) {
