@@ -173,18 +173,27 @@ std::string homePage(Page& page, const Offer& o)
     std::string columns;
     const char* kinds[] = {"left", "middle", "right"};
     const char* targets[] = {"range.xml", "media.xml", "inspiration.xml"};
+    const char* sections[] = {"nav.range", "nav.media", "nav.inspiration"};
+    // The columns' links show as buttons only with a "title".
+    auto links = [&](int i) {
+        return "<intents>"
+               + intent("default", "template", std::string(TEMPLATES) + targets[i], param("title", t(sections[i])))
+               + "</intents>";
+    };
     for (int i = 0; i < 3; ++i) {
         columns += "<container type=\"" + std::string(kinds[i]) + "\"><click-area x=\"" + std::to_string(40 + i * 320)
                    + "\" y=\"420\" width=\"300\" height=\"200\">"
                    + intent("default", "template", std::string(TEMPLATES) + targets[i]) + "</click-area>"
-                   + text("subline", t(std::string("home.") + kinds[i])) + "<intents>"
-                   + intent("default", "template", std::string(TEMPLATES) + targets[i]) + "</intents></container>";
+                   + text("subline", t(std::string("home.") + kinds[i])) + links(i) + "</container>";
     }
+    // The second variant shows its pictures unscaled, 20 s into columns
+    // 277 s wide on a page 1024 s wide: 256 s keeps each inside its column,
+    // the right one inside the stage.
     std::string variant2;
     for (int i = 0; i < 3; ++i) {
         variant2 += "<container type=\"" + std::string(kinds[i]) + "\">" + text("subline", t(std::string("home.") + kinds[i]))
-                    + "<intents>" + intent("default", "template", std::string(TEMPLATES) + targets[i]) + "</intents>"
-                    + page.image("teaser", "home/column-" + std::to_string(i + 1), Artwork::Photo, 300, 200,
+                    + links(i)
+                    + page.image("teaser", "home/column-" + std::to_string(i + 1), Artwork::Photo, 256, 171,
                                  static_cast<std::uint32_t>(10 + i + (o.second() ? 5 : 0)))
                     + "</container>";
     }
