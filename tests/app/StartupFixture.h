@@ -45,7 +45,10 @@ public:
 
 class StartupFixture : public cataloguetest::CatalogueFixture {
 protected:
-    StartupFixture()
+    StartupFixture() : StartupFixture(std::string()) {}
+    // Serves the catalogue folder at `servedRoot` instead of the sample
+    // catalogue (an empty one: the sample).
+    explicit StartupFixture(const std::string& servedRoot) : CatalogueFixture(servedRoot)
     {
         static const bool fonts = screen::theme::registerThemeFonts();
         EXPECT_TRUE(fonts);
@@ -68,12 +71,18 @@ protected:
     {
         if (boot) boot->dispose();
         boot.reset();
-        auto& rows = screen::tmpl::TemplateFactory::table();
-        for (std::size_t n = 0; n < rows.size() && n < _savedRows.size(); ++n) rows[n].construct = _savedRows[n];
+        useAppTemplates();
         app::KolApp::setUpdateCheckers({});
         model::ModelParser::setBase(std::nullopt);
         platform::ui::StyleProvider::global().clear();
         platform::ui::Defaults::reset();
+    }
+
+    // Every template row makes the app's own class again, as in the app.
+    void useAppTemplates()
+    {
+        auto& rows = screen::tmpl::TemplateFactory::table();
+        for (std::size_t n = 0; n < rows.size() && n < _savedRows.size(); ++n) rows[n].construct = _savedRows[n];
     }
 
     // The catalogue base of the app object (the public folder on Android).

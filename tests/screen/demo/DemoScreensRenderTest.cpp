@@ -38,6 +38,7 @@
 #include "screen/template/tolvo/home/TolvoPointChart.h"
 #include "screen/theme/VelmoThemePickerList.h"
 #include "support/screen/FindViews.h"
+#include "support/screen/ShownTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,8 @@
 namespace {
 
 namespace ps = screen::component::productsearch;
+using testsupport::screen::shows;
+using testsupport::screen::texts;
 using screen::tmpl::tolvo::TemplateTolvo;
 
 QString pngOut(const QString& name)
@@ -123,22 +126,6 @@ protected:
         const QString path = pngOut(name);
         ASSERT_TRUE(platform::display::writeStagePng(stage(), path));
         EXPECT_EQ(QImage(path).size(), QSize(1024, 768));
-    }
-    // The texts of every label under `view` that shows one.
-    static std::vector<std::string> texts(platform::display::DisplayObject& view)
-    {
-        std::vector<std::string> out;
-        for (const auto& l : testsupport::screen::findViews<platform::ui::Label>(view))
-            if (l->visible() && !l->text().empty()) out.push_back(l->text());
-        for (const auto& b : testsupport::screen::findViews<platform::ui::Button>(view))
-            if (b->visible() && !b->label().empty()) out.push_back(b->label());
-        return out;
-    }
-    static bool shows(platform::display::DisplayObject& view, const std::string& text)
-    {
-        for (const auto& t : texts(view))
-            if (t.find(text) != std::string::npos) return true;
-        return false;
     }
 };
 
