@@ -68,19 +68,24 @@ std::string literal(const SqlValue& value)
     return value.isNull() ? "NULL" : value.toText();
 }
 
-// The program's own time for the statements: the sum of its "Run Time: real" lines.
-double programTime(const std::string& database, const std::vector<Statement>& statements)
+// The program's own time for the statements: the sum of its "Run Time: real"
+// lines over `repeat` runs of them all, divided by `repeat`. A line counts the
+// clock's millisecond ticks during its statement; over many runs that count
+// averages out to the statement's time, even below a millisecond.
+double programTime(const std::string& database, const std::vector<Statement>& statements, int repeat)
 {
     std::string script = ".timer on\n.output /dev/null\n";
-    for (const auto& s : statements) {
-        script += ".parameter init\n.parameter clear\n";
-        for (std::size_t n = 0; n < s.params.size(); ++n) {
-            std::string value = literal(s.params[n]);
-            std::string quoted = "\"";
-            for (char c : value) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-            script += ".parameter set ?" + std::to_string(n + 1) + " " + quoted + "\"\n";
+    for (int r = 0; r < repeat; ++r) {
+        for (const auto& s : statements) {
+            script += ".parameter init\n.parameter clear\n";
+            for (std::size_t n = 0; n < s.params.size(); ++n) {
+                std::string value = literal(s.params[n]);
+                std::string quoted = "\"";
+                for (char c : value) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+                script += ".parameter set ?" + std::to_string(n + 1) + " " + quoted + "\"\n";
+            }
+            script += s.sql + ";\n";
         }
-        script += s.sql + ";\n";
     }
     QProcess process;
     process.start("sqlite3", {"-batch", QString::fromStdString(database)});
@@ -93,7 +98,7 @@ double programTime(const std::string& database, const std::vector<Statement>& st
     double total = 0;
     static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
     for (auto it = runTime.globalMatch(out); it.hasNext();) total += it.next().captured(1).toDouble() * 1000;
-    return total;
+    return total / repeat;
 }
 
 std::string tableSql(const char* table)
@@ -236,6 +241,15 @@ int main(int argc, char** argv)
         {"line list \"AQN-WT\", first", [&] { ProductSearchResult(model, database)._rangeView(1, 3, nullptr, "AQN-WT"); },
          {sector, lineRows}},
         {"line list \"AQN-WT\", again", [&] { screenResult._rangeView(1, 3, nullptr, "AQN-WT"); }, {lineRows}},
+        // Every operation opens its own connection, whose first statement
+        // reads the schema, and closes it: the program keeps its one.
+        {"connection: open, schema, close",
+         [&] {
+             platform::sql::Connection c;
+             c.openReadOnly(database);
+             c.query("SELECT 1 FROM `products` LIMIT 0");
+         },
+         {}},
         {"detail queries \"M4100001\"",
          [&] { ProductSearchResult(model, database)._productDetailView({{"material", "M4100001"}}, false); },
          {{"SELECT `profile_id`, MIN(`Reihenfolge`) AS `rank` FROM `tpi_relation` WHERE `material` = ? GROUP BY "
@@ -255,7 +269,11 @@ int main(int argc, char** argv)
             timer.start();
             search.ours();
             ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (only.empty()) theirs.push_back(programTime(database, search.statements));
+            // Statements of a few milliseconds run many times over, so
+            // that the program's whole-millisecond timer can tell them.
+            const int repeat = ours.back() < 5 ? 100 : 1;
+            if (only.empty() && !search.statements.empty())
+                theirs.push_back(programTime(database, search.statements, repeat));
         }
         const double a = median(ours);
         const double b = theirs.empty() ? 0.0 : median(theirs);
