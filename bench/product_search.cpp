@@ -3,7 +3,10 @@
 // and parameters (".parameter set", ".timer on", output discarded). Prints
 // one row per search: our median time and the program's, in ms.
 //
-//   bench_product_search [runs]
+//   bench_product_search [runs] [name filter]
+//
+// With a name filter only the searches whose name holds it run, and without
+// the program's figures: for a profiler.
 
 #include "demo-db/DemoFixtures.h"
 #include "demo-db/ProductDatabase.h"
@@ -65,19 +68,24 @@ std::string literal(const SqlValue& value)
     return value.isNull() ? "NULL" : value.toText();
 }
 
-// The program's own time for the statements: the sum of its "Run Time: real" lines.
-double programTime(const std::string& database, const std::vector<Statement>& statements)
+// The program's own time for the statements: the sum of its "Run Time: real"
+// lines over `repeat` runs of them all, divided by `repeat`. A line counts the
+// clock's millisecond ticks during its statement; over many runs that count
+// averages out to the statement's time, even below a millisecond.
+double programTime(const std::string& database, const std::vector<Statement>& statements, int repeat)
 {
     std::string script = ".timer on\n.output /dev/null\n";
-    for (const auto& s : statements) {
-        script += ".parameter init\n.parameter clear\n";
-        for (std::size_t n = 0; n < s.params.size(); ++n) {
-            std::string value = literal(s.params[n]);
-            std::string quoted = "\"";
-            for (char c : value) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-            script += ".parameter set ?" + std::to_string(n + 1) + " " + quoted + "\"\n";
+    for (int r = 0; r < repeat; ++r) {
+        for (const auto& s : statements) {
+            script += ".parameter init\n.parameter clear\n";
+            for (std::size_t n = 0; n < s.params.size(); ++n) {
+                std::string value = literal(s.params[n]);
+                std::string quoted = "\"";
+                for (char c : value) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+                script += ".parameter set ?" + std::to_string(n + 1) + " " + quoted + "\"\n";
+            }
+            script += s.sql + ";\n";
         }
-        script += s.sql + ";\n";
     }
     QProcess process;
     process.start("sqlite3", {"-batch", QString::fromStdString(database)});
@@ -90,7 +98,7 @@ double programTime(const std::string& database, const std::vector<Statement>& st
     double total = 0;
     static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
     for (auto it = runTime.globalMatch(out); it.hasNext();) total += it.next().captured(1).toDouble() * 1000;
-    return total;
+    return total / repeat;
 }
 
 std::string tableSql(const char* table)
@@ -121,6 +129,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string only = argc > 2 ? argv[2] : "";
     QTemporaryDir dir;
     const std::string database = dir.filePath("products.sqlite").toStdString();
     demodb::writeProductDatabase(demodb::DemoFixtures::load(std::string(KOL_DEMO_SOURCE_DIR) + "/products"), {50000, 7}, database);
@@ -191,6 +200,18 @@ int main(int argc, char** argv)
         }
     }
 
+    const Statement filterRows{"SELECT * FROM `products` WHERE " + where->sql + " ORDER BY `id` ASC", where->params};
+    const Statement lineRows = [&] {
+        Value m = record["sap"];
+        m["A407"] = {"AQN-WT"};
+        auto w = ProductSearchCondition::build(m);
+        return Statement{"SELECT * FROM `products` WHERE " + w->sql, w->params};
+    }();
+    // The product search screen keeps one result object for its life: its
+    // searches after the first find the sector record read already.
+    ProductSearchResult screenResult(model, database);
+    screenResult._searchFilter(1, 1, options);
+
     const auto keyword = [&](const char* text) {
         return [&model, &database, text] { ProductSearchResult(model, database)._searchKeyword(text); };
     };
@@ -204,9 +225,12 @@ int main(int argc, char** argv)
          {{"SELECT * FROM `products` WHERE `article` = ? AND `color_code` = ? LIMIT 100", {"10000", "400"}}}},
         {"five-digit article \"17919\"", keyword("17919"),
          {{"SELECT * FROM `products` WHERE `article` = ? LIMIT 100", {"17919"}}}},
-        {"filter, two options",
+        {"filter, two options, first",
          [&] { ProductSearchResult(model, database)._searchFilter(1, 1, options); },
-         {sector, {"SELECT * FROM `products` WHERE " + where->sql + " ORDER BY `id` ASC", where->params}, names}},
+         {sector, filterRows, names}},
+        {"filter, two options, again",
+         [&] { screenResult._searchFilter(1, 1, options); },
+         {filterRows, names}},
         {"availability, two layers",
          [&] {
              platform::sql::Connection c;
@@ -214,13 +238,18 @@ int main(int argc, char** argv)
              ProductSearchMatrix::available(prepared, options, c, "products");
          },
          confirmations},
-        {"line list \"AQN-WT\"", [&] { ProductSearchResult(model, database)._rangeView(1, 3, nullptr, "AQN-WT"); },
-         {sector, [&] {
-              Value m = record["sap"];
-              m["A407"] = {"AQN-WT"};
-              auto w = ProductSearchCondition::build(m);
-              return Statement{"SELECT * FROM `products` WHERE " + w->sql, w->params};
-          }()}},
+        {"line list \"AQN-WT\", first", [&] { ProductSearchResult(model, database)._rangeView(1, 3, nullptr, "AQN-WT"); },
+         {sector, lineRows}},
+        {"line list \"AQN-WT\", again", [&] { screenResult._rangeView(1, 3, nullptr, "AQN-WT"); }, {lineRows}},
+        // Every operation opens its own connection, whose first statement
+        // reads the schema, and closes it: the program keeps its one.
+        {"connection: open, schema, close",
+         [&] {
+             platform::sql::Connection c;
+             c.openReadOnly(database);
+             c.query("SELECT 1 FROM `products` LIMIT 0");
+         },
+         {}},
         {"detail queries \"M4100001\"",
          [&] { ProductSearchResult(model, database)._productDetailView({{"material", "M4100001"}}, false); },
          {{"SELECT `profile_id`, MIN(`Reihenfolge`) AS `rank` FROM `tpi_relation` WHERE `material` = ? GROUP BY "
@@ -232,6 +261,7 @@ int main(int argc, char** argv)
 
     std::printf("%-34s %10s %10s %7s\n", "search", "ours ms", "sqlite3 ms", "ratio");
     for (const auto& search : searches) {
+        if (!only.empty() && search.name.find(only) == std::string::npos) continue;
         std::vector<double> ours;
         std::vector<double> theirs;
         for (int n = 0; n < runs; ++n) {
@@ -239,10 +269,14 @@ int main(int argc, char** argv)
             timer.start();
             search.ours();
             ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-            theirs.push_back(programTime(database, search.statements));
+            // Statements of a few milliseconds run many times over, so
+            // that the program's whole-millisecond timer can tell them.
+            const int repeat = ours.back() < 5 ? 100 : 1;
+            if (only.empty() && !search.statements.empty())
+                theirs.push_back(programTime(database, search.statements, repeat));
         }
         const double a = median(ours);
-        const double b = median(theirs);
+        const double b = theirs.empty() ? 0.0 : median(theirs);
         std::printf("%-34s %10.2f %10.2f %7.2f  (%zu statements)\n", search.name.c_str(), a, b, b > 0 ? a / b : 0.0,
                     search.statements.size());
     }

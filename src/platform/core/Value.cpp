@@ -1,5 +1,6 @@
 #include "platform/core/Value.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -58,6 +59,7 @@ public:
             }
         }
         Elements& elements = members;
+        if (elements.size() == elements.capacity()) grow(elements);
         elements.emplace_back(std::move(key), nullptr);
         m_member = &elements.back().second;
         if (open.index) {
@@ -97,6 +99,19 @@ private:
         Value* value;
         std::unique_ptr<Index> index; // objects of kIndexFrom members or more
     };
+
+    // A member's key is const, so the vector's own growth copies every
+    // member whole (their values included) instead of moving it: growing
+    // an object would copy all the subtrees parsed so far. Its members are
+    // complete when a new key arrives, and nothing points into them, so
+    // the values move and only the keys are copied.
+    static void grow(Elements& elements)
+    {
+        Elements larger;
+        larger.reserve(std::max<std::size_t>(4, elements.capacity() * 2));
+        for (auto& member : elements) larger.emplace_back(member.first, std::move(member.second));
+        elements.swap(larger);
+    }
 
     template<class T>
     Value* put(T&& v)

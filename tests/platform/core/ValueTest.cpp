@@ -62,6 +62,15 @@ std::string bigObject(int members, const std::string& repeated = {})
     return text;
 }
 
+// Objects of objects of objects, every level growing past a few members.
+std::string objectTree(int members, int depth)
+{
+    if (depth == 0) return "[\"leaf\"," + std::to_string(members) + "]";
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + objectTree(members, depth - 1);
+    return text + "}";
+}
+
 std::string nested(int depth)
 {
     return std::string(depth, '[') + std::string(depth, ']');
@@ -92,6 +101,7 @@ TEST(ValueParse, MatchesTheLibraryParser)
         {"empty containers", R"({"":{},"e":[]})", true},
         {"whitespace round the value", " \t\n{\"a\" : 1 }\r\n", true},
         {"deep nesting", nested(5000), true},
+        {"objects of growing objects", objectTree(20, 3), true},
         {"empty text", "", false},
         {"truncated", "{\"a\":", false},
         {"trailing comma", "{\"a\":1,}", false},

@@ -6,6 +6,7 @@
 #include "model/template/ModelTemplateProductSearch.h"
 #include "platform/file/FilePath.h"
 #include "platform/sql/Connection.h"
+#include "platform/sql/FoldedText.h"
 #include "platform/sql/SqlText.h"
 #include "screen/component/productsearch/ProductSearchMatrix.h"
 #include "util/Translator.h"
@@ -78,49 +79,6 @@ std::vector<Value> toRecords(const std::vector<sql::Row>& rows)
     records.reserve(rows.size());
     for (const auto& row : rows) records.push_back(row.toJson());
     return records;
-}
-
-// Occurrences of `needle` in `haystack`, left to right, without overlap.
-std::size_t occurrences(const QString& haystack, const QString& needle)
-{
-    if (needle.isEmpty()) return 0;
-    std::size_t count = 0;
-    qsizetype from = 0;
-    while ((from = haystack.indexOf(needle, from)) >= 0) {
-        ++count;
-        from += needle.size();
-    }
-    return count;
-}
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// The same count over ASCII text and an ASCII needle already in lower case,
-// where folding is ASCII lower-casing, without copying the text.
-std::size_t asciiOccurrences(std::string_view haystack, std::string_view needle)
-{
-    if (needle.empty() || needle.size() > haystack.size()) return 0;
-    std::size_t count = 0;
-    std::size_t at = 0;
-    while (at + needle.size() <= haystack.size()) {
-        std::size_t n = 0;
-        while (n < needle.size() && asciiLower(haystack[at + n]) == needle[n]) ++n;
-        if (n == needle.size()) {
-            ++count;
-            at += needle.size();
-        } else {
-            ++at;
-        }
-    }
-    return count;
 }
 
 std::vector<std::string> tokensOf(const std::string& term)
@@ -207,22 +165,29 @@ std::optional<ProductSearchWhere> ProductSearchResult::_buildRelationWhere(const
     return ProductSearchCondition::build(conditionMap);
 }
 
+const Value* ProductSearchResult::sectorRecord(double sector)
+{
+    if (_sectorRecord && _sectorRecord->sector == sector) return &_sectorRecord->record;
+    const auto rows = _sqlStatement("SELECT `data` FROM " + sql::quoteIdentifier(*_tableMatrix) + " WHERE `id` = ?",
+                                    {sector}, 1);
+    if (!rows || rows->empty()) return nullptr;
+    auto record = platform::parseJson(rows->front().text("data"));
+    if (!record) return nullptr;
+    _sectorRecord = SectorRecord{sector, std::move(*record)};
+    return &_sectorRecord->record;
+}
+
 ProductSearchResult::Conditions ProductSearchResult::filterConditions(double sector, double program,
                                                                       const Value& options)
 {
     Conditions conditions;
     if (!_tableMatrix) return conditions;
-    const auto rows = _sqlStatement("SELECT `data` FROM " + sql::quoteIdentifier(*_tableMatrix) + " WHERE `id` = ?",
-                                    {sector}, 1);
-    if (!rows || rows->empty()) return conditions;
-    auto record = platform::parseJson(rows->front().text("data"));
+    const Value* record = sectorRecord(sector);
     if (!record) return conditions;
-    // The sector's own condition becomes the map: moved out of the record
-    // rather than copied, as only the record's children are read below.
     Value map = Value::object();
     if (record->is_object()) {
-        auto sap = record->find("sap");
-        if (sap != record->end() && sap->is_object()) map = std::move(*sap);
+        const Value& sap = platform::member(*record, "sap");
+        if (sap.is_object()) map = sap;
     }
     if (program == ProductSearchMatrix::PROGRAM_CURRENT) map[HISTORICAL_COLUMN] = Value::array({"no"});
     if (program == ProductSearchMatrix::PROGRAM_HISTORICAL) map[HISTORICAL_COLUMN] = Value::array({"yes"});
@@ -403,36 +368,29 @@ public:
         const std::vector<std::string> tokens = ProductSearchResult::isArticleTerm(compact)
                                                     ? std::vector<std::string>{compact.substr(0, 5)}
                                                     : tokensOf(term);
-        for (const auto& token : tokens) {
-            _folded.push_back(QString::fromStdString(token).toCaseFolded());
-            _allAscii = _allAscii && isAscii(token);
-            _asciiTokens.push_back(_folded.back().toStdString());
-        }
+        for (const auto& token : tokens) _folded.push_back(sql::caseFolded(token));
     }
 
     // `textOf(n)`: the text of the n-th column of WEIGHTS.
     template <typename TextOf>
-    double weigh(const TextOf& textOf) const
+    double weigh(const TextOf& textOf)
     {
         double weight = 0;
         for (std::size_t n = 0; n < std::size(WEIGHTS); ++n) {
             const std::string raw = textOf(n);
             if (raw.empty()) continue;
             const double factor = WEIGHTS[n].factor;
-            if (_allAscii && isAscii(raw)) {
-                for (const auto& token : _asciiTokens) weight += double(asciiOccurrences(raw, token)) * factor;
-                continue;
-            }
-            const QString text = QString::fromStdString(raw).toCaseFolded();
-            for (const auto& token : _folded) weight += double(occurrences(text, token)) * factor;
+            _text.clear();
+            sql::appendCaseFolded(raw, _text);
+            for (const auto& token : _folded) weight += double(sql::countOccurrences(_text, token)) * factor;
         }
         return weight;
     }
 
 private:
-    std::vector<QString> _folded;
-    std::vector<std::string> _asciiTokens;
-    bool _allAscii = true;
+    std::vector<std::string> _folded;
+    // The folded column text, kept to reuse its storage from row to row.
+    std::string _text;
 };
 
 struct Rank {
@@ -507,7 +465,7 @@ std::vector<Value> ProductSearchResult::searchString(const std::string& term)
     if (!rowIds) return rankWholeRows();
     // Columns of the ranking pass: the row id, WEIGHTS in order, the
     // historical flag.
-    const Weigher weigher(term);
+    Weigher weigher(term);
     std::vector<Rank> ranks;
     ranks.reserve(slim->size());
     for (const auto& row : *slim) {
@@ -539,7 +497,7 @@ std::vector<Value> ProductSearchResult::searchString(const std::string& term)
 
 std::vector<Value> ProductSearchResult::_weightResults(std::vector<Value> records, const std::string& term)
 {
-    const Weigher weigher(term);
+    Weigher weigher(term);
     std::vector<Rank> ranks;
     ranks.reserve(records.size());
     for (auto& record : records) {

@@ -194,6 +194,7 @@ private:
         platform::Value map;
     };
     Conditions filterConditions(double sector, double program, const platform::Value& options);
+    const platform::Value* sectorRecord(double sector);
     std::vector<platform::Value> selectWhere(const platform::Value& map, const std::string& tail,
                                              const std::string& columns = "*");
     std::vector<platform::sql::Row> selectRowsWhere(const platform::Value& map, const std::string& tail,
@@ -211,6 +212,14 @@ private:
     std::optional<std::string> _tableTpiRelation;
     std::optional<std::string> _tableSpareParts;
     platform::Value _configuration;
+    // The sector record last read, parsed. Reading and parsing it is most of
+    // a filter search's time, and the catalogue does not change under a
+    // screen (an installation restarts the app).
+    struct SectorRecord {
+        double sector;
+        platform::Value record;
+    };
+    std::optional<SectorRecord> _sectorRecord;
 
     // The result area.
     std::weak_ptr<tmpl::TemplateBase> _owner;
