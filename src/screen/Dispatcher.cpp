@@ -57,6 +57,9 @@ void Dispatcher::_initialize()
     auto* onStage = stage();
     // The one key bridge of the stage, which popups and screens hear Back through.
     platform::display::StageKeyBridge::forStage(*onStage);
+    // Pages and blocks draw dark text straight on what lies beneath them,
+    // and only some blocks bring a fond of their own.
+    onStage->setColor(screen::theme::VelmoTheme::COLOR_WHITE);
     _velmoTheme = screen::theme::VelmoTheme::instance(*onStage);
     _theme = _velmoTheme;
     _themeSubscription.listenOnce(*_velmoTheme, screen::theme::VelmoTheme::EVENT_COMPLETE,

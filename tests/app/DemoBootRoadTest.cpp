@@ -149,6 +149,9 @@ TEST_F(DemoBootRoadTest, AFreshStorageInstallsTheDemoAndTheSplashFadesOverItsSta
 
     settle();
     render("boot-demo-start.png");
+    // The page's dark texts stand on a white stage where no block draws.
+    const QImage shown = platform::display::renderStageToImage(stage());
+    EXPECT_EQ(shown.pixelColor(512, 600), QColor(Qt::white));
 }
 
 } // namespace
