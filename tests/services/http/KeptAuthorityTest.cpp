@@ -104,8 +104,9 @@ TEST_F(KeptAuthorityTest, RemadeWhenDueUnreadableOrNotAPair)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(platform::file::makeDirectories(folder()).ok());
-        platform::file::deleteFile(keyPath());
-        platform::file::deleteFile(certificatePath());
+        // The previous case's files, if it left any.
+        static_cast<void>(platform::file::deleteFile(keyPath()));
+        static_cast<void>(platform::file::deleteFile(certificatePath()));
         c.prepare(*this);
         const std::string before = platform::file::exists(certificatePath()) ? read(certificatePath()) : "";
 
