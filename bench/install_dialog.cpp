@@ -50,6 +50,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -100,15 +102,19 @@ public:
             return std::make_shared<screen::Dispatcher>(application::core::Boot::PictureFactory{},
                                                         [] { return std::make_shared<platform::display::Sprite>(); });
         };
-        // As the window does: the stage drawn at the frame after a change.
+        // As the window's raster canvas does: the stage drawn over the
+        // previous picture (an opaque canvas) at the frame after a change.
         auto& stage = *_native->displayStage();
+        _canvas = QImage(int(WIDTH), int(HEIGHT), QImage::Format_ARGB32_Premultiplied);
+        _canvas.fill(Qt::black);
         stage.setRedrawRequest([this, &stage] {
             QElapsedTimer t;
             t.start();
-            QImage frame = platform::display::renderStageToImage(stage);
+            QPainter painter(&_canvas);
+            platform::display::paintStage(stage, painter);
+            painter.end();
             _drawNs += t.nsecsElapsed();
             ++_frames;
-            (void)frame;
         });
         _native->resize(WIDTH, HEIGHT);
         return pumpUntil([this] { return rootRuns(); });
@@ -212,6 +218,7 @@ private:
     std::unique_ptr<application::core::Boot> _boot;
     std::shared_ptr<app::KolApp> _kol;
     platform::Subscriptions _subscriptions;
+    QImage _canvas;
     int _frames = 0;
     qint64 _drawNs = 0;
 };
