@@ -276,8 +276,9 @@ int main(int argc, char** argv)
         shell.close();
         return 1;
     }
-    std::vector<double> without, with;
+    std::vector<double> without, with, drawing, frames, paired;
     for (int r = 0; r < rounds; ++r) {
+        double alone = 0;
         for (bool dialog : {false, true}) {
             const Run run = shell.install(dialog);
             if (!run.ok) {
@@ -289,16 +290,31 @@ int main(int argc, char** argv)
                         dialog ? "with dialog:" : "without:", run.totalMs, run.totalMs - PAUSES_MS, run.frames,
                         run.drawMs);
             std::fflush(stdout);
-            (dialog ? with : without).push_back(run.totalMs - PAUSES_MS);
+            const double work = run.totalMs - PAUSES_MS;
+            if (!dialog) {
+                alone = work;
+                without.push_back(work);
+                continue;
+            }
+            with.push_back(work);
+            drawing.push_back(run.drawMs);
+            frames.push_back(run.frames);
+            paired.push_back((work / alone - 1) * 100);
         }
     }
     shell.close();
     const Figures a = figures(without);
     const Figures b = figures(with);
+    const Figures d = figures(drawing);
+    const Figures f = figures(frames);
+    const Figures p = figures(paired);
     const double slower = (b.median / a.median - 1) * 100;
     std::printf("less the pauses, %d rounds: without the dialog median %.0f ms (min %.0f, max %.0f); with the "
                 "dialog median %.0f ms (min %.0f, max %.0f)\n",
                 rounds, a.median, a.min, a.max, b.median, b.min, b.max);
+    std::printf("with the dialog: %.0f frames drawn in %.0f ms (medians; draw min %.0f, max %.0f); each round's "
+                "pair %+.1f %% (median; min %+.1f, max %+.1f)\n",
+                f.median, d.median, d.min, d.max, p.median, p.min, p.max);
     std::printf("with the dialog %+.1f %% (goal: at most +5 %%)\n", slower);
     return slower <= 5 ? 0 : 3;
 }
