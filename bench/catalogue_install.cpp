@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -142,21 +141,10 @@ Round runOnce(const CatalogueServiceThread& service, const std::string& catalogu
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
-    int rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
-    }
-    const char* benchDir = std::getenv("KOL_BENCH_DIR");
-    QTemporaryDir tmp(benchDir && *benchDir ? QString(benchDir) + "/catalogue-XXXXXX" : QString());
-    if (!tmp.isValid()) {
-        std::fprintf(stderr, "bench_catalogue_install: no temporary folder\n");
-        return 1;
-    }
-    const std::string catalogueRoot = tmp.filePath("catalogue").toStdString();
-    std::printf("writing the catalogue (%d files in %d folders, two revisions) ...\n",
-                benchharness::FOLDERS * benchharness::FILES_PER_FOLDER, benchharness::FOLDERS);
-    std::fflush(stdout);
-    benchharness::writeLargeCatalogue(catalogueRoot);
+    const int rounds = benchharness::roundsArgument(argc, argv, 3);
+    const benchharness::LargeCatalogueFolder catalogue("bench_catalogue_install", "catalogue");
+    if (!catalogue.isValid()) return 1;
+    const std::string& catalogueRoot = catalogue.root();
     CatalogueServiceThread service(catalogueRoot);
 
     platform::QtScheduler scheduler;

@@ -52,12 +52,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,21 +240,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication qt(argc, argv);
-    int rounds = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
-    }
-    const char* benchDir = std::getenv("KOL_BENCH_DIR");
-    QTemporaryDir tmp(benchDir && *benchDir ? QString(benchDir) + "/install-dialog-XXXXXX" : QString());
-    if (!tmp.isValid()) {
-        std::fprintf(stderr, "bench_install_dialog: no temporary folder\n");
-        return 1;
-    }
-    const std::string catalogueRoot = tmp.filePath("catalogue").toStdString();
-    std::printf("writing the catalogue (%d files in %d folders, two revisions) ...\n",
-                benchharness::FOLDERS * benchharness::FILES_PER_FOLDER, benchharness::FOLDERS);
-    std::fflush(stdout);
-    benchharness::writeLargeCatalogue(catalogueRoot);
+    const int rounds = benchharness::roundsArgument(argc, argv, 5);
+    const benchharness::LargeCatalogueFolder catalogue("bench_install_dialog", "install-dialog");
+    if (!catalogue.isValid()) return 1;
+    const std::string& catalogueRoot = catalogue.root();
     benchharness::CatalogueServiceThread service(catalogueRoot);
 
     platform::QtScheduler scheduler;

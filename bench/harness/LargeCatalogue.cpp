@@ -5,7 +5,12 @@
 #include "support/catalogue/CatalogueService.h"
 
 #include <QMetaObject>
+#include <QString>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 
@@ -63,6 +68,33 @@ void writeLargeCatalogue(const std::string& root)
     }
     b.setCurrent("2");
     b.write();
+}
+
+LargeCatalogueFolder::LargeCatalogueFolder(const char* program, const char* folderPrefix)
+    : _tmp([folderPrefix] {
+          const char* benchDir = std::getenv("KOL_BENCH_DIR");
+          return benchDir && *benchDir ? QString(benchDir) + "/" + folderPrefix + "-XXXXXX" : QString();
+      }())
+{
+    if (!_tmp.isValid()) {
+        std::fprintf(stderr, "%s: no temporary folder\n", program);
+        return;
+    }
+    _root = _tmp.filePath("catalogue").toStdString();
+    std::printf("writing the catalogue (%d files in %d folders, two revisions) ...\n", FOLDERS * FILES_PER_FOLDER,
+                FOLDERS);
+    std::fflush(stdout);
+    writeLargeCatalogue(_root);
+    _valid = true;
+}
+
+int roundsArgument(int argc, char** argv, int fallback)
+{
+    int rounds = fallback;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+    }
+    return rounds;
 }
 
 CatalogueServiceThread::CatalogueServiceThread(std::string root)

@@ -7,6 +7,7 @@
 // as the app's.
 
 #include <QEventLoop>
+#include <QTemporaryDir>
 
 #include <string>
 #include <thread>
@@ -22,6 +23,24 @@ constexpr int DELETED = 1000;
 // Writes both revisions below `root`, market "de", language "deu", one
 // package "base-installation" of one variant.
 void writeLargeCatalogue(const std::string& root);
+
+// A temporary folder (below $KOL_BENCH_DIR when that is set) with the
+// catalogue written into its "catalogue" folder, announced on stdout; a
+// message on stderr, naming the program, when there is no folder.
+class LargeCatalogueFolder {
+public:
+    LargeCatalogueFolder(const char* program, const char* folderPrefix);
+    bool isValid() const { return _valid; }
+    const std::string& root() const { return _root; }
+
+private:
+    QTemporaryDir _tmp;
+    std::string _root;
+    bool _valid = false;
+};
+
+// The value of a "--rounds=N" argument (at least 1), else `fallback`.
+int roundsArgument(int argc, char** argv, int fallback);
 
 // The catalogue service over the folder `root`, on a thread of its own,
 // listening once constructed; it stops with the object.
