@@ -19,13 +19,16 @@
 //   route does; it makes and runs its own installer and, on "complete",
 //   restarts the app, which ends the timing;
 // - without: the same installer on the same catalogue over the same service,
-//   with nothing on the stage; the benchmark restarts the app itself
-//   afterwards, so that every round starts from a fresh boot.
+//   with nothing on the stage; on "complete" the benchmark kills it and
+//   restarts the app, as the dialog does, so that every round starts from a
+//   fresh boot.
 //
 // The sides alternate (without, with, without, with, ...). Each time is
 // given whole and less the installer's two 1000 ms pauses after the merge
 // (the manifest's and the finish's), which the dialog cannot shorten and
-// which only dilute the comparison; the goal is checked on the latter.
+// which only dilute the comparison; the goal is checked on the latter's
+// medians (exit code 3 when it is missed). Also reported: the frames drawn
+// and their drawing time, and each round's pair as a percentage.
 // The service runs on a thread of its own over TLS on 127.0.0.1. Files go to
 // a temporary folder (KOL_BENCH_DIR to choose where). Built with the tests,
 // whose catalogue service and runtime it uses.
