@@ -18,27 +18,21 @@
 #include "application/core/Application.h"
 #include "application/core/Boot.h"
 #include "application/core/NativeStage.h"
+#include "bench/harness/LargeCatalogue.h"
 #include "platform/core/QtScheduler.h"
-#include "platform/file/FileSystem.h"
 #include "platform/net/HttpClient.h"
 #include "support/FakeRuntime.h"
-#include "support/catalogue/CatalogueBuilder.h"
-#include "support/catalogue/CatalogueService.h"
 #include "task/kol/BuildInstallTask.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,98 +40,8 @@
 
 namespace {
 
-namespace stdfs = std::filesystem;
+using benchharness::CatalogueServiceThread;
 using task::kol::BuildInstallTask;
-
-constexpr int FOLDERS = 2000;
-constexpr int FILES_PER_FOLDER = 10;
-constexpr int CHANGED = 5000;
-constexpr int DELETED = 1000;
-
-std::string fileName(int folder, int file)
-{
-    return "application/content/f" + std::to_string(folder) + "/item-" + std::to_string(file) + ".xml";
-}
-
-std::string body(int folder, int file, int revision)
-{
-    std::string s = "<item folder=\"" + std::to_string(folder) + "\" file=\"" + std::to_string(file) + "\" revision=\""
-        + std::to_string(revision) + "\">";
-    s.append(static_cast<std::size_t>(300 + (folder * 7 + file * 13) % 900), 'x');
-    return s + "</item>\n";
-}
-
-// Revision 1: every file; revision 2: every 4th file changed, every 20th
-// file (not a changed one) gone.
-void writeCatalogue(const std::string& root)
-{
-    using testsupport::catalogue::CatalogueBuilder;
-    CatalogueBuilder b(root);
-    b.addLanguage("deu", "Deutsch");
-    b.addMarket("de", "Deutschland", {"deu"}, {});
-    b.setDefaultMarket("de");
-    for (const char* revision : {"1", "2"}) {
-        b.addPackage(revision, "de", "deu",
-                     CatalogueBuilder::PackageSpec{"base-installation", "Basis", "anchored", {}, false,
-                                                   {CatalogueBuilder::VariantSpec{"standard", "Standard", true, {}}}});
-        b.addFile(revision, "de", "deu", "base-installation", "standard", "application/data/resources.xml",
-                  "<application file=\"resources\"/>\n");
-    }
-    int changed = 0, deleted = 0;
-    for (int folder = 0; folder < FOLDERS; ++folder) {
-        for (int file = 0; file < FILES_PER_FOLDER; ++file) {
-            const int n = folder * FILES_PER_FOLDER + file;
-            b.addFile("1", "de", "deu", "base-installation", "standard", fileName(folder, file), body(folder, file, 1));
-            if (n % 4 == 0 && changed < CHANGED) {
-                ++changed;
-                b.addFile("2", "de", "deu", "base-installation", "standard", fileName(folder, file), body(folder, file, 2));
-            } else if (n % 20 == 1 && deleted < DELETED) {
-                ++deleted;
-            } else {
-                b.addFile("2", "de", "deu", "base-installation", "standard", fileName(folder, file), body(folder, file, 1));
-            }
-        }
-    }
-    b.setCurrent("2");
-    b.write();
-}
-
-// The service on a thread of its own.
-class ServiceThread {
-public:
-    explicit ServiceThread(std::string root)
-    {
-        std::promise<void> ready;
-        auto started = ready.get_future();
-        _thread = std::thread([this, root, &ready] {
-            QEventLoop loop;
-            _loop = &loop;
-            testsupport::catalogue::CatalogueService service(root);
-            service.server().setRecording(false);
-            service.listen();
-            apiUrl = service.apiUrl();
-            authorityPem = service.authorityPem();
-            hashes = {service.source().hashesOf("1", "de", "deu").at(0), service.source().hashesOf("2", "de", "deu").at(0)};
-            ready.set_value();
-            loop.exec();
-            _loop = nullptr;
-        });
-        started.wait();
-    }
-    ~ServiceThread()
-    {
-        QMetaObject::invokeMethod(_loop, [loop = _loop] { loop->quit(); }, Qt::QueuedConnection);
-        _thread.join();
-    }
-
-    std::string apiUrl;
-    std::string authorityPem;
-    std::vector<std::string> hashes;
-
-private:
-    std::thread _thread;
-    QEventLoop* _loop = nullptr;
-};
 
 // The longest time a 1 ms timer on this thread could not run.
 class StallMeter {
@@ -178,18 +82,10 @@ struct Round {
     bool ok = false;
 };
 
-Round runOnce(const ServiceThread& service, const std::string& catalogueRoot, const std::string& base)
+Round runOnce(const CatalogueServiceThread& service, const std::string& catalogueRoot, const std::string& base)
 {
     Round round;
-    // The installed revision 1, as an installation leaves it.
-    const std::string build = base + "/build";
-    stdfs::remove_all(build);
-    stdfs::remove_all(base + "/temp");
-    stdfs::create_directories(build);
-    const std::string variant = catalogueRoot + "/revisions/1/de-deu/files/base-installation/standard";
-    stdfs::copy(variant, build, stdfs::copy_options::recursive);
-    const std::string manifest = "{\"market\":\"de\",\"language\":\"deu\",\"packages\":[\"" + service.hashes[0] + "\"]}";
-    if (!platform::file::writeText(base + "/build-manifest.json", manifest).ok()) return round;
+    if (!benchharness::installRevisionOne(service, catalogueRoot, base)) return round;
 
     auto kol = std::make_shared<app::KolApp>();
     auto installer = application::task::Task::create<BuildInstallTask>("de", "deu", std::vector<std::string>{service.hashes[1]});
@@ -245,21 +141,11 @@ Round runOnce(const ServiceThread& service, const std::string& catalogueRoot, co
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
-    int rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
-    }
-    const char* benchDir = std::getenv("KOL_BENCH_DIR");
-    QTemporaryDir tmp(benchDir && *benchDir ? QString(benchDir) + "/catalogue-XXXXXX" : QString());
-    if (!tmp.isValid()) {
-        std::fprintf(stderr, "bench_catalogue_install: no temporary folder\n");
-        return 1;
-    }
-    const std::string catalogueRoot = tmp.filePath("catalogue").toStdString();
-    std::printf("writing the catalogue (%d files in %d folders, two revisions) ...\n", FOLDERS * FILES_PER_FOLDER, FOLDERS);
-    std::fflush(stdout);
-    writeCatalogue(catalogueRoot);
-    ServiceThread service(catalogueRoot);
+    const int rounds = benchharness::roundsArgument(argc, argv, 3);
+    const benchharness::LargeCatalogueFolder catalogue("bench_catalogue_install", "catalogue");
+    if (!catalogue.isValid()) return 1;
+    const std::string& catalogueRoot = catalogue.root();
+    CatalogueServiceThread service(catalogueRoot);
 
     platform::QtScheduler scheduler;
     testsupport::FakeRuntime runtime;

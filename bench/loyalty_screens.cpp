@@ -15,6 +15,7 @@
 #include "application/core/Application.h"
 #include "application/core/Boot.h"
 #include "application/core/NativeStage.h"
+#include "bench/harness/Pump.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/Value.h"
 #include "platform/display/Image.h"
@@ -31,34 +32,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace {
 
+using benchharness::pumpUntil;
+
 using screen::component::keyboard::SoftKeyboard;
 
 platform::ManualClock* clock_ = nullptr;
-
-bool pumpUntil(const std::function<bool()>& done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        clock_->advance(platform::Scheduler::FRAME_MS);
-    }
-    return true;
-}
 
 struct Shell {
     std::shared_ptr<application::core::HeadlessNativeStage> native;

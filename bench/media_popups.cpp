@@ -14,6 +14,7 @@
 #include "application/core/Application.h"
 #include "application/core/Boot.h"
 #include "application/core/NativeStage.h"
+#include "bench/harness/Pump.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/Value.h"
 #include "platform/display/Image.h"
@@ -30,8 +31,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -39,26 +38,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace {
 
+using benchharness::pumpUntil;
+
 platform::ManualClock* clock_ = nullptr;
 std::string storage;
-
-bool pumpUntil(const std::function<bool()>& done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        clock_->advance(platform::Scheduler::FRAME_MS);
-    }
-    return true;
-}
 
 QImage gradient(int w, int h, QColor a, QColor b)
 {

@@ -17,6 +17,7 @@
 #include "application/core/Application.h"
 #include "application/core/Boot.h"
 #include "application/core/NativeStage.h"
+#include "bench/harness/Pump.h"
 #include "model/ModelParser.h"
 #include "model/base/ModelIntent.h"
 #include "model/resources/ModelNavigationItem.h"
@@ -44,8 +45,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -55,29 +54,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace {
+
+using benchharness::pumpUntil;
 
 using screen::navigator::ScreenNavigator;
 using testsupport::catalogue::navigationItem;
 
 platform::ManualClock* clock_ = nullptr;
 std::string storage;
-
-bool pumpUntil(const std::function<bool()>& done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        clock_->advance(platform::Scheduler::FRAME_MS);
-    }
-    return true;
-}
 
 void writeText(const std::string& path, const std::string& text)
 {
