@@ -78,7 +78,12 @@ struct Root {
         boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
                                           {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
                                           {"device", {{"family", "desktop"}, {"type", "tablet"}}}};
-        boot->ScreenDispatcher = [] { return std::make_shared<screen::Dispatcher>(); };
+        // No start-up sequence: the popups stand over the benchmark's own
+        // app object, not over a catalogue fetched at boot.
+        boot->ScreenDispatcher = [] {
+            return std::make_shared<screen::Dispatcher>(application::core::Boot::PictureFactory{},
+                                                        [] { return std::make_shared<platform::display::Sprite>(); });
+        };
         native->resize(width, height);
         if (!pumpUntil([this] { return root().state() == "run"; })) return false;
         kol = std::make_shared<app::KolApp>();
