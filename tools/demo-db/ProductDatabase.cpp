@@ -502,10 +502,12 @@ void insertProducts(Connection& db, const std::vector<Product>& products)
             p.article,
             p.colour ? p.colour->code : "",
             colour,
-            "<b>" + series + "</b> " + type,
+            // The list row and the detail head the line's text over the
+            // short text: the series over the type and finish.
+            "<b>" + type + "</b>" + (p.colour ? " " + escapeHtml(colour) : ""),
             type + " " + series + (p.colour ? " in " + escapeHtml(colour) : "") + ", " + escapeHtml(p.features[0]),
             textLong,
-            series + " " + type,
+            series,
             "VVS " + p.article.substr(0, 3) + " " + p.article.substr(3),
             p.historical ? "yes" : "no",
             p.material,
