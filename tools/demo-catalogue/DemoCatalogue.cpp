@@ -203,8 +203,9 @@ std::string homePage(Page& page, const Offer& o)
         block("home", text("headline", t("home.headline")) + columns
                           + page.image("background", "home/background", Artwork::Photo, 1024, 768, o.second() ? 2 : 1))
         + block("home-variant-2", text("headline", t("home.headline")) + variant2
-                                      + page.image("logo", "home/logo", Artwork::Icon, 160, 60, 2));
-    return templateFile("content", "<meta><context force-menu=\"true\"/></meta>\n" + container(blocks));
+                                      + page.image("logo", "home/logo", Artwork::IconActive, 160, 60, 2));
+    return templateFile("content", "<meta><context force-menu=\"true\"/></meta>\n" + container(blocks),
+                        contextMenu(page, o));
 }
 
 std::string rangePage(Page& page, const Offer& o)
