@@ -84,6 +84,7 @@ TEST_P(MarketRenderTest, TheCatalogueDialogs)
     auto& task = *install->installTask();
     using P = task::kol::BuildInstallTask::Progress;
     task.dispatchEventWith("update", false, P{2, 42, 5.2 * 1048576, 12.4 * 1048576});
+    frames(500);
     write("dialog-install-progress");
     task.dispatchEventWith("error");
     write("dialog-install-general");
