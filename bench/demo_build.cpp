@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         QDir(QString::fromStdString(demo + "/catalogue")).removeRecursively();
         QDir(QString::fromStdString(demo + "/tpi")).removeRecursively();
-        platform::file::deleteFile(demo + "/catalogue.stamp");
+        // Absent after a failed build: nothing to delete then.
+        static_cast<void>(platform::file::deleteFile(demo + "/catalogue.stamp"));
         clean.push_back(buildSeconds());
         unchanged.push_back(buildSeconds());
     }
