@@ -440,6 +440,26 @@ TEST_F(BodyPumpTest, AStartThatCannotRunTouchesNothing)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+namespace {
+
+// The most the kernel may buffer of one loopback connection, both ends
+// together: the largest receive and send buffers its automatic tuning may
+// grow to (the last figure of each setting), or a guess where it says none.
+std::size_t kernelSocketBuffers()
+{
+    const auto largest = [](const char* path) -> std::size_t {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly)) return 8u * 1024 * 1024;
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        bool ok = false;
+        const qulonglong value = fields.isEmpty() ? 0 : fields.last().toULongLong(&ok);
+        return ok ? std::size_t(value) : 8u * 1024 * 1024;
+    };
+    return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
+}
+
+} // namespace
+
 TEST_F(BodyPumpTest, AFileFallingBehindHoldsTheNetworkBack)
 {
     struct Case {
@@ -450,7 +470,9 @@ TEST_F(BodyPumpTest, AFileFallingBehindHoldsTheNetworkBack)
         {"one chunk at a time", 1},
         {"a queue of 1 MB", 1024 * 1024},
     };
-    const std::size_t size = 32 * 1024 * 1024;
+    // Larger than twice what the kernel alone may take of it, so that a
+    // sender held back by the pump is told from one the kernel absorbs.
+    const std::size_t size = std::max<std::size_t>(32u * 1024 * 1024, 2 * kernelSocketBuffers() + 8u * 1024 * 1024);
     const std::string bytes = patterned(size, 9);
     server.route("GET", "/big", body(bytes));
     Request request = get("/big");
@@ -472,16 +494,22 @@ TEST_F(BodyPumpTest, AFileFallingBehindHoldsTheNetworkBack)
             sample();
             return pump->bytesQueued() >= c.queueBound && pump->bytesAvailable() >= request.readBufferSize;
         })) << "the queue fills, then the read buffer";
-        const std::size_t sentWhenFull = server.bodyBytesSent() - sentBefore;
-        // However long it stays so, memory does not grow and the sender waits.
-        pumpUntil([&] {
-            sample();
-            return false;
-        }, 300);
+        // However long it stays so, memory does not grow and the sender
+        // waits: once the kernel's buffers have filled, nothing more goes out.
+        const auto hold = [&] {
+            pumpUntil([&] {
+                sample();
+                return false;
+            }, 300);
+        };
+        hold();
+        const std::size_t sentHeld = server.bodyBytesSent() - sentBefore;
+        hold();
         EXPECT_LE(peak, bound);
         EXPECT_LE(pump->bytesAvailable(), request.readBufferSize);
         EXPECT_LT(server.bodyBytesSent() - sentBefore, size / 2) << "the sender is held back";
-        EXPECT_LT(server.bodyBytesSent() - sentBefore - sentWhenFull, 16u * 1024 * 1024);
+        EXPECT_LE(server.bodyBytesSent() - sentBefore - sentHeld, std::size_t(4 * request.readBufferSize))
+            << "the sender goes on while the file is held";
         EXPECT_FALSE(rec.ended());
 
         held->release();
