@@ -11,29 +11,18 @@
 //
 // The screen root is booted headless on the manual clock over the theme's
 // pictures the build drew next to this program.
-#include "app/KolApp.h"
-#include "application/core/Application.h"
-#include "application/core/Boot.h"
-#include "application/core/NativeStage.h"
-#include "bench/harness/Pump.h"
+#include "bench/harness/ScreenBench.h"
 #include "platform/core/ManualClock.h"
-#include "platform/core/Value.h"
 #include "platform/display/Image.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
-#include "platform/runtime/DesktopRuntime.h"
-#include "screen/Dispatcher.h"
 #include "screen/component/keyboard/SoftKeyboard.h"
 #include "screen/template/tolvo/home/TolvoHistoryList.h"
 #include "screen/template/tolvo/home/TolvoHistoryListItem.h"
-#include "screen/theme/ThemeFonts.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,42 +31,20 @@
 
 namespace {
 
-using benchharness::pumpUntil;
-
 using screen::component::keyboard::SoftKeyboard;
 
-platform::ManualClock* clock_ = nullptr;
-
-struct Shell {
-    std::shared_ptr<application::core::HeadlessNativeStage> native;
-    std::unique_ptr<application::core::Boot> boot;
-    std::shared_ptr<app::KolApp> kol;
-
-    screen::Dispatcher& root() const
-    {
-        return *std::static_pointer_cast<screen::Dispatcher>(application::core::Application::instance()->dispatcher());
-    }
-    platform::display::Stage& stage() const { return *native->displayStage(); }
-
+// Over the start-up sequence, as the app boots.
+struct Shell : benchharness::HeadlessRoot {
     bool open(double width, double height)
     {
-        native = std::make_shared<application::core::HeadlessNativeStage>(width, height);
-        boot = std::make_unique<application::core::Boot>(native);
-        boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
-                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
-                                          {"device", {{"family", "desktop"}, {"type", "tablet"}}}};
-        boot->ScreenDispatcher = [] {
-            return std::make_shared<screen::Dispatcher>([] {
-                QImage image(400, 300, QImage::Format_RGB32);
-                image.fill(Qt::darkCyan);
-                return std::make_shared<platform::display::Image>(platform::display::Texture::fromImage(image));
-            });
+        Options options;
+        options.splash = [] {
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            return std::make_shared<platform::display::Image>(platform::display::Texture::fromImage(image));
         };
-        native->resize(width, height);
-        if (!pumpUntil([this] { return root().state() == "run"; })) return false;
-        // The start-up chain makes the app object once the root runs.
-        if (!app::KolApp::instance()) kol = std::make_shared<app::KolApp>();
-        clock_->advance(600);
+        if (!HeadlessRoot::open(width, height, options)) return false;
+        benchharness::clock().advance(600);
         return true;
     }
     void draw() const
@@ -88,11 +55,7 @@ struct Shell {
     void close()
     {
         SoftKeyboard::disposeAll();
-        if (boot) boot->dispose();
-        boot.reset();
-        kol.reset();
-        if (auto* k = app::KolApp::instance()) k->dispose();
-        QCoreApplication::processEvents();
+        HeadlessRoot::close();
     }
 };
 
@@ -109,10 +72,10 @@ void keyboardFirstRaise(benchmark::State& state, double width, double height)
     KOL_OPEN_SHELL(shell, width, height)
     for (auto _ : state) {
         SoftKeyboard::raise("EC-");
-        clock_->advance(platform::Scheduler::FRAME_MS);
+        benchharness::clock().advance(platform::Scheduler::FRAME_MS);
         shell.draw();
         state.PauseTiming();
-        clock_->advance(300);
+        benchharness::clock().advance(300);
         SoftKeyboard::close();
         SoftKeyboard::disposeAll();
         state.ResumeTiming();
@@ -129,10 +92,10 @@ void keyboardSlideFrame(benchmark::State& state, double width, double height)
             state.PauseTiming();
             SoftKeyboard::close();
             SoftKeyboard::raise("EC-");
-            clock_->advance(platform::Scheduler::FRAME_MS);
+            benchharness::clock().advance(platform::Scheduler::FRAME_MS);
             state.ResumeTiming();
         }
-        clock_->advance(platform::Scheduler::FRAME_MS);
+        benchharness::clock().advance(platform::Scheduler::FRAME_MS);
         shell.draw();
         ++frames;
     }
@@ -184,18 +147,5 @@ BENCHMARK(BM_HistoryRows_2048x1536)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    platform::ManualClock clock;
-    clock_ = &clock;
-    QTemporaryDir dir;
-    platform::DesktopRuntime::Options options;
-    options.storageDirectory = dir.path().toStdString();
-    options.installDirectory = QCoreApplication::applicationDirPath().toStdString();
-    platform::DesktopRuntime runtime(options);
-    screen::theme::registerThemeFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchharness::runScreenBenchmarks(argc, argv);
 }

@@ -10,31 +10,22 @@
 //
 // The screen root is booted headless on the manual clock over the theme's
 // pictures the build drew next to this program.
-#include "app/KolApp.h"
-#include "application/core/Application.h"
-#include "application/core/Boot.h"
-#include "application/core/NativeStage.h"
 #include "bench/harness/Pump.h"
+#include "bench/harness/ScreenBench.h"
 #include "platform/core/ManualClock.h"
-#include "platform/core/Value.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
-#include "platform/runtime/DesktopRuntime.h"
 #include "screen/Dispatcher.h"
 #include "screen/navigator/HorizontalScreenNavigator.h"
 #include "screen/popup/ImagePopup.h"
-#include "screen/theme/ThemeFonts.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +35,6 @@
 namespace {
 
 using benchharness::pumpUntil;
-
-platform::ManualClock* clock_ = nullptr;
-std::string storage;
 
 QImage gradient(int w, int h, QColor a, QColor b)
 {
@@ -60,54 +48,19 @@ QImage gradient(int w, int h, QColor a, QColor b)
     return image;
 }
 
-struct Root {
-    std::shared_ptr<application::core::HeadlessNativeStage> native;
-    std::unique_ptr<application::core::Boot> boot;
-    std::shared_ptr<app::KolApp> kol;
-
-    screen::Dispatcher& root() const
-    {
-        return *std::static_pointer_cast<screen::Dispatcher>(application::core::Application::instance()->dispatcher());
-    }
-    platform::display::Stage& stage() const { return *native->displayStage(); }
-
-    bool open(double width, double height)
-    {
-        native = std::make_shared<application::core::HeadlessNativeStage>(width, height);
-        boot = std::make_unique<application::core::Boot>(native);
-        boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
-                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
-                                          {"device", {{"family", "desktop"}, {"type", "tablet"}}}};
-        // No start-up sequence: the popups stand over the benchmark's own
-        // app object, not over a catalogue fetched at boot.
-        boot->ScreenDispatcher = [] {
-            return std::make_shared<screen::Dispatcher>(application::core::Boot::PictureFactory{},
-                                                        [] { return std::make_shared<platform::display::Sprite>(); });
-        };
-        native->resize(width, height);
-        if (!pumpUntil([this] { return root().state() == "run"; })) return false;
-        kol = std::make_shared<app::KolApp>();
-        return true;
-    }
-    void close()
-    {
-        if (boot) boot->dispose();
-        boot.reset();
-        kol.reset();
-        if (auto* k = app::KolApp::instance()) k->dispose();
-        QCoreApplication::processEvents();
-    }
-};
+// No start-up sequence: the popups stand over the benchmark's own app
+// object, not over a catalogue fetched at boot.
+const benchharness::HeadlessRoot::Options withoutSequence{{}, false};
 
 void imageToShown(benchmark::State& state, int w, int h, const char* format)
 {
-    Root r;
-    if (!r.open(2048, 1536)) {
+    benchharness::HeadlessRoot r;
+    if (!r.open(2048, 1536, withoutSequence)) {
         state.SkipWithError("the screen root did not come up (build the kol-theme-assets-generated target)");
         r.close();
         return;
     }
-    const std::string file = storage + "/picture." + format;
+    const std::string file = benchharness::storage() + "/picture." + format;
     gradient(w, h, QColor(0xE8ECEF), QColor(0x2D5E86)).save(QString::fromStdString(file), format, 90);
     for (auto _ : state) {
         state.PauseTiming();
@@ -171,8 +124,8 @@ std::shared_ptr<platform::display::Sprite> subScreen(double w, double h,
 
 void BM_HorizontalSlideFrame_2048x1536(benchmark::State& state)
 {
-    Root r;
-    if (!r.open(2048, 1536)) {
+    benchharness::HeadlessRoot r;
+    if (!r.open(2048, 1536, withoutSequence)) {
         state.SkipWithError("the screen root did not come up");
         r.close();
         return;
@@ -193,7 +146,7 @@ void BM_HorizontalSlideFrame_2048x1536(benchmark::State& state)
             next = 1 - next;
             state.ResumeTiming();
         }
-        clock_->advance(platform::Scheduler::FRAME_MS);
+        benchharness::clock().advance(platform::Scheduler::FRAME_MS);
         QImage frame = platform::display::renderStageToImage(r.stage());
         benchmark::DoNotOptimize(frame.constBits());
         ++frames;
@@ -212,19 +165,5 @@ BENCHMARK(BM_HorizontalSlideFrame_2048x1536)->Unit(benchmark::kMillisecond)->Min
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    platform::ManualClock clock;
-    clock_ = &clock;
-    QTemporaryDir dir;
-    storage = dir.path().toStdString();
-    platform::DesktopRuntime::Options options;
-    options.storageDirectory = storage;
-    options.installDirectory = QCoreApplication::applicationDirPath().toStdString();
-    platform::DesktopRuntime runtime(options);
-    screen::theme::registerThemeFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchharness::runScreenBenchmarks(argc, argv);
 }

@@ -14,17 +14,14 @@
 // pictures the build drew next to this program, with a catalogue of the
 // benchmark's own in a temporary folder.
 #include "app/KolApp.h"
-#include "application/core/Application.h"
-#include "application/core/Boot.h"
-#include "application/core/NativeStage.h"
 #include "bench/harness/Pump.h"
+#include "bench/harness/ScreenBench.h"
 #include "model/ModelParser.h"
 #include "model/base/ModelIntent.h"
 #include "model/resources/ModelNavigationItem.h"
 #include "model/resources/ModelResources.h"
 #include "model/template/ModelTemplateBase.h"
 #include "platform/core/ManualClock.h"
-#include "platform/core/Value.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Renderer.h"
@@ -32,23 +29,17 @@
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
 #include "platform/file/FilePath.h"
-#include "platform/runtime/DesktopRuntime.h"
 #include "screen/Dispatcher.h"
 #include "screen/Intent.h"
 #include "screen/component/navigation/NavigationEntry.h"
 #include "screen/navigator/ScreenNavigator.h"
 #include "screen/template/TemplateBase.h"
 #include "screen/template/TemplateFactory.h"
-#include "screen/theme/ThemeFonts.h"
 #include "support/screen/CatalogueXml.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -64,8 +55,6 @@ using benchharness::pumpUntil;
 using screen::navigator::ScreenNavigator;
 using testsupport::catalogue::navigationItem;
 
-platform::ManualClock* clock_ = nullptr;
-std::string storage;
 
 void writeText(const std::string& path, const std::string& text)
 {
@@ -155,17 +144,9 @@ std::string templateFile(int blockCount, bool buttons)
 
 // The screen root on a headless stage, with a navigator over the
 // benchmark's catalogue, its first template shown.
-struct Shell {
-    std::shared_ptr<application::core::HeadlessNativeStage> native;
-    std::unique_ptr<application::core::Boot> boot;
-    std::shared_ptr<app::KolApp> kol;
+struct Shell : benchharness::HeadlessRoot {
     std::shared_ptr<ScreenNavigator> nav;
     std::vector<screen::tmpl::TemplateFactory::Constructor> saved;
-
-    screen::Dispatcher& root() const
-    {
-        return *std::static_pointer_cast<screen::Dispatcher>(application::core::Application::instance()->dispatcher());
-    }
 
     bool open(double width, double height)
     {
@@ -175,24 +156,15 @@ struct Shell {
                 return std::make_shared<BenchTemplate>(m);
             };
         }
-        native = std::make_shared<application::core::HeadlessNativeStage>(width, height);
-        boot = std::make_unique<application::core::Boot>(native);
-        boot->runConfig = platform::Value{{"application", {{"background-autoremove-disable", true}}},
-                                          {"configuration", {{"debug", false}, {"custom", platform::Value::object()}}},
-                                          {"device", {{"family", "desktop"}, {"type", "tablet"}}}};
         // The benchmark hands its own navigator over: the start-up sequence
         // stands in as an empty container.
-        boot->ScreenDispatcher = [] {
-            return std::make_shared<screen::Dispatcher>(
-                [] {
-                    return std::make_shared<platform::display::Image>(
-                        platform::display::Texture::fromImage(gradient(400, 300, Qt::darkCyan, Qt::darkBlue)));
-                },
-                [] { return std::make_shared<platform::display::Sprite>(); });
+        Options options;
+        options.startupSequence = false;
+        options.splash = [] {
+            return std::make_shared<platform::display::Image>(
+                platform::display::Texture::fromImage(gradient(400, 300, Qt::darkCyan, Qt::darkBlue)));
         };
-        native->resize(width, height);
-        if (!pumpUntil([this] { return root().state() == "run"; })) return false;
-        kol = std::make_shared<app::KolApp>();
+        if (!HeadlessRoot::open(width, height, options)) return false;
         writeCatalogue();
         auto file = model::ModelParser::parseSource("application/data/resources.xml");
         auto resources = std::dynamic_pointer_cast<model::resources::ModelResources>(file);
@@ -201,16 +173,16 @@ struct Shell {
         root()._onStartup(nav);
         if (!pumpUntil([this] { return nav->contentHeight() > 0 && !nav->stack().empty() && !nav->inTransition(); }))
             return false;
-        clock_->advance(600); // the splash has faded
+        benchharness::clock().advance(600); // the splash has faded
         return true;
     }
 
-    std::string path(const std::string& relative) const { return platform::file::resolve(kol->directoryBuild(), relative); }
+    std::string path(const std::string& relative) const { return platform::file::resolve(app::KolApp::instance()->directoryBuild(), relative); }
     std::string url(const std::string& relative) const { return platform::file::toUrl(path(relative)); }
 
     void writeCatalogue()
     {
-        model::ModelParser::setBase(kol->directoryBuild());
+        model::ModelParser::setBase(app::KolApp::instance()->directoryBuild());
         for (const char* def : {"sd", "hd"}) {
             const int k = std::string(def) == "hd" ? 2 : 1;
             const std::string dir = std::string("application/images/") + def + "/";
@@ -240,15 +212,11 @@ struct Shell {
 
     void close()
     {
-        if (boot) boot->dispose();
-        boot.reset();
+        HeadlessRoot::close();
         nav.reset();
-        kol.reset();
-        if (auto* k = app::KolApp::instance()) k->dispose();
         auto& rows = screen::tmpl::TemplateFactory::table();
         for (std::size_t n = 0; n < rows.size() && n < saved.size(); ++n) rows[n].construct = saved[n];
         model::ModelParser::setBase(std::nullopt);
-        QCoreApplication::processEvents();
     }
 };
 
@@ -274,7 +242,7 @@ void intentToFadeIn(benchmark::State& state, const char* file)
         state.PauseTiming();
         while (!shell.nav->stack().empty()) {
             shell.nav->popTemplate(true);
-            clock_->advance(600);
+            benchharness::clock().advance(600);
         }
         auto intent = templateIntent(url);
         state.ResumeTiming();
@@ -284,7 +252,7 @@ void intentToFadeIn(benchmark::State& state, const char* file)
             state.SkipWithError(accepted ? "the intent did not schedule a fade-in" : "the intent was refused");
             break;
         }
-        clock_->advance(600);
+        benchharness::clock().advance(600);
         state.ResumeTiming();
     }
     shell.close();
@@ -317,8 +285,8 @@ void swapFrame(benchmark::State& state, double width, double height)
             next = 1 - next;
             state.ResumeTiming();
         }
-        clock_->advance(platform::Scheduler::FRAME_MS);
-        QImage frame = platform::display::renderStageToImage(*shell.native->displayStage());
+        benchharness::clock().advance(platform::Scheduler::FRAME_MS);
+        QImage frame = platform::display::renderStageToImage(shell.stage());
         benchmark::DoNotOptimize(frame.constBits());
         ++frames;
     }
@@ -344,19 +312,5 @@ BENCHMARK(BM_SwapFrame_2048x1536)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    platform::ManualClock clock;
-    clock_ = &clock;
-    QTemporaryDir dir;
-    storage = dir.path().toStdString();
-    platform::DesktopRuntime::Options options;
-    options.storageDirectory = storage;
-    options.installDirectory = QCoreApplication::applicationDirPath().toStdString();
-    platform::DesktopRuntime runtime(options);
-    screen::theme::registerThemeFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchharness::runScreenBenchmarks(argc, argv);
 }
